@@ -1,0 +1,27 @@
+#include "utils/config/window_effects.h"
+
+#include <nlohmann/json.hpp>
+
+namespace arvel::json {
+
+Result<config::WindowEffect> Decode<config::WindowEffect>::decode(const Value& value) {
+  return read_enum<config::WindowEffect>(value, config::k_window_effect_names);
+}
+
+Result<config::WindowEffectState> Decode<config::WindowEffectState>::decode(const Value& value) {
+  return read_enum<config::WindowEffectState>(value, config::k_window_effect_state_names);
+}
+
+Result<config::WindowEffectsConfig> Decode<config::WindowEffectsConfig>::decode(
+    const Value& value) {
+  config::WindowEffectsConfig out;
+  auto status = read_struct(value, {"WindowEffectsConfig"},
+                            {{"effects", out.effects},
+                             {"state", out.state},
+                             {"radius", out.radius},
+                             {"color", out.color}});
+  if (!status) return std::unexpected(std::move(status.error()));
+  return out;
+}
+
+}  // namespace arvel::json
