@@ -205,9 +205,10 @@ def filter_rows(rgba, width, height):
 
 def encode_png(rgba, size):
     header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    data = zlib.compress(filter_rows(rgba, size, size), 9)
-    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", data)
-            + png_chunk(b"IEND", b""))
+    data = zlib.compress(filter_rows(rgba, size, size), 8)
+    # Image data in chunks of 8 KiB, as common encoders write it.
+    idat = b"".join(png_chunk(b"IDAT", data[i:i + 8192]) for i in range(0, len(data), 8192))
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + idat + png_chunk(b"IEND", b""))
 
 
 def encode_ico(pngs):
