@@ -12,26 +12,27 @@ ArvelBundleTypeRecord __ARVEL_BUNDLE_TYPE = {"UNK", 3};  // NOLINT(bugprone-rese
 
 namespace arvel {
 
-std::string_view bundle_type_from_marker(std::string_view marker) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> k_codes = {{
-      {"DEB", "deb"},
-      {"RPM", "rpm"},
-      {"APP", "appimage"},
-      {"MSI", "msi"},
-      {"NSS", "nsis"},
+config::BundleType bundle_type_from_marker(std::string_view marker) {
+  using config::BundleType;
+  static constexpr std::array<std::pair<std::string_view, BundleType>, 5> k_codes = {{
+      {"DEB", BundleType::Deb},
+      {"RPM", BundleType::Rpm},
+      {"APP", BundleType::AppImage},
+      {"MSI", BundleType::Msi},
+      {"NSS", BundleType::Nsis},
   }};
-  if (marker.size() != 3) return "app";
-  for (const auto& [code, name] : k_codes) {
-    if (marker == code) return name;
+  if (marker.size() != 3) return BundleType::App;
+  for (const auto& [code, type] : k_codes) {
+    if (marker == code) return type;
   }
-  return "app";
+  return BundleType::App;
 }
 
-std::string_view current_bundle_type() {
+config::BundleType current_bundle_type() {
   const volatile ArvelBundleTypeRecord& record = __ARVEL_BUNDLE_TYPE;
   const char* text = record.text;
   const std::uint64_t length = record.length;
-  if (length != 3 || text == nullptr) return "app";
+  if (length != 3 || text == nullptr) return config::BundleType::App;
   return bundle_type_from_marker(std::string_view(text, 3));
 }
 

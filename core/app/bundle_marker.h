@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "utils/config/bundle_config.h"
+
 // The bundle-type marker: a 16-byte record (pointer to the marker text, then its length) alone in
 // the data section "arvbndl" of the executable. As built it names "UNK"; a packaging step
 // overwrites the record in the finished executable with a 3-byte code ("DEB", "RPM", "APP",
@@ -20,11 +22,11 @@ extern ArvelBundleTypeRecord __ARVEL_BUNDLE_TYPE;  // NOLINT(bugprone-reserved-i
 
 namespace arvel {
 
-// The display name of the bundle type the marker names: "deb", "rpm", "appimage", "msi", "nsis",
-// or "app" for anything else (including a marker whose length is not 3).
-[[nodiscard]] std::string_view bundle_type_from_marker(std::string_view marker);
+// The bundle type a marker names: "DEB", "RPM", "APP", "MSI", "NSS" give deb, rpm, appimage, msi
+// and nsis; anything else (a marker whose length is not 3 included) gives app.
+[[nodiscard]] config::BundleType bundle_type_from_marker(std::string_view marker);
 
 // The bundle type of the running program, read from its marker.
-[[nodiscard]] std::string_view current_bundle_type();
+[[nodiscard]] config::BundleType current_bundle_type();
 
 }  // namespace arvel
