@@ -1,0 +1,445 @@
+#include "runtime/shells/gtk/gtk_native_window.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "runtime/shells/gtk/child_placement.h"
+#include "runtime/shells/gtk/main_thread.h"
+#include "runtime/shells/gtk/monitors.h"
+#include "runtime/shells/gtk/theme_preference.h"
+
+// Construction, layout and the events a window reports. The setters are in
+// gtk_native_window_setters.cpp.
+namespace arvel::runtime::gtk {
+namespace {
+
+constexpr const char* k_window_key = "arvel-native-window";
+
+int to_int(double logical) { return static_cast<int>(std::lround(logical)); }
+
+}  // namespace
+
+std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(
+    std::shared_ptr<EventQueue> events, const platform::WindowAttributes& attributes) {
+  assert_main_thread("GtkNativeWindow::create");
+  static std::atomic<platform::NativeWindowId> next_id{1};
+  std::shared_ptr<GtkNativeWindow> window(new GtkNativeWindow(std::move(events), next_id++),
+                                          MainThreadDeleter{});
+  window->build(attributes);
+  return window;
+}
+
+GtkNativeWindow::GtkNativeWindow(std::shared_ptr<EventQueue> events, platform::NativeWindowId id)
+    : m_events(std::move(events)), m_id(id) {}
+
+GtkNativeWindow::~GtkNativeWindow() {
+  // Dropping the window closes it; the destroyed event still reaches the loop.
+  if (!m_destroyed && m_window) gtk_widget_destroy(GTK_WIDGET(m_window.get()));
+}
+
+GtkNativeWindow* GtkNativeWindow::containing(GtkWidget* widget) {
+  if (!widget) return nullptr;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  if (!toplevel || !GTK_IS_WINDOW(toplevel)) return nullptr;
+  return static_cast<GtkNativeWindow*>(g_object_get_data(G_OBJECT(toplevel), k_window_key));
+}
+
+void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
+  m_window = GObjectPtr<GtkWindow>::ref_sink(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  g_object_set_data(G_OBJECT(m_window.get()), k_window_key, this);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  m_menu_slot = GObjectPtr<GtkBox>::ref_sink(GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)));
+  m_content = GObjectPtr<GtkOverlay>::ref_sink(GTK_OVERLAY(gtk_overlay_new()));
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_menu_slot.get()), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_content.get()), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(m_window.get()), box);
+  // The menu slot stays hidden, taking no room, until a menu bar goes in.
+  gtk_widget_show(box);
+  gtk_widget_show(GTK_WIDGET(m_content.get()));
+
+  GtkWindow* window = m_window.get();
+  const double scale = scale_factor();
+  m_title = attributes.title;
+  gtk_window_set_title(window, m_title.c_str());
+
+  m_constraints = attributes.constraints;
+  if (m_constraints.physical) {
+    for (auto* v : {&m_constraints.min_width, &m_constraints.min_height, &m_constraints.max_width,
+                    &m_constraints.max_height}) {
+      if (*v) **v /= scale;
+    }
+    m_constraints.physical = false;
+  }
+  LogicalSize size = attributes.inner_size ? attributes.inner_size->to_logical(scale)
+                                           : LogicalSize{800, 600};
+  size = m_constraints.clamp(size, scale);
+  m_content_size = size;
+  m_reported_size = size;
+  m_resizable = attributes.resizable;
+  gtk_window_set_resizable(window, attributes.resizable ? TRUE : FALSE);
+  gtk_window_set_default_size(window, std::max(1, to_int(size.width)),
+                              std::max(1, to_int(size.height)));
+  apply_size_limits();
+
+  if (attributes.position) set_outer_position(*attributes.position);
+  m_maximizable = attributes.maximizable;
+  m_minimizable = attributes.minimizable;
+  gtk_window_set_deletable(window, attributes.closable ? TRUE : FALSE);
+  gtk_window_set_decorated(window, attributes.decorations ? TRUE : FALSE);
+  if (attributes.always_on_top) set_always_on_top(true);
+  if (attributes.always_on_bottom) set_always_on_bottom(true);
+  if (attributes.visible_on_all_workspaces) set_visible_on_all_workspaces(true);
+  if (attributes.skip_taskbar) set_skip_taskbar(true);
+  if (!attributes.focusable) set_focusable(false);
+  if (!attributes.focused) gtk_window_set_focus_on_map(window, FALSE);
+  if (attributes.maximized) gtk_window_maximize(window);
+  if (attributes.fullscreen) set_fullscreen(true);
+  if (attributes.theme) set_theme(attributes.theme);
+  if (attributes.background_color) set_background_color(attributes.background_color);
+  if (attributes.icon) set_icon(attributes.icon);
+  m_content_protected = attributes.content_protected;
+  m_shadow = attributes.shadow;
+  m_title_bar_style = attributes.title_bar_style;
+  if (attributes.traffic_light_position) {
+    m_traffic_light_position = Position{*attributes.traffic_light_position};
+  }
+  if (attributes.transparent) {
+    // An RGBA visual lets what the window does not paint show through.
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
+      gtk_widget_set_visual(GTK_WIDGET(window), visual);
+    }
+    gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
+  }
+  if (auto parent = attributes.parent.lock()) {
+    if (auto* gtk_parent = dynamic_cast<GtkNativeWindow*>(parent.get()); gtk_parent && !gtk_parent->m_destroyed) {
+      gtk_window_set_transient_for(window, gtk_parent->gtk_window());
+    }
+  }
+  m_reported_theme = theme();
+  m_reported_scale = gtk_widget_get_scale_factor(GTK_WIDGET(window));
+
+  connect_signals();
+  if (attributes.visible) gtk_widget_show(GTK_WIDGET(window));
+}
+
+void GtkNativeWindow::connect_signals() {
+  auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
+    m_connections.emplace_back(instance, signal, callback, this);
+  };
+  GtkWindow* window = m_window.get();
+  connect(window, "delete-event", G_CALLBACK(on_delete_event));
+  connect(window, "destroy", G_CALLBACK(on_destroy));
+  connect(window, "configure-event", G_CALLBACK(on_configure_event));
+  connect(window, "focus-in-event", G_CALLBACK(on_focus_in));
+  connect(window, "focus-out-event", G_CALLBACK(on_focus_out));
+  connect(window, "window-state-event", G_CALLBACK(on_window_state));
+  connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor));
+  connect(window, "realize", G_CALLBACK(on_realize));
+  connect(m_content.get(), "size-allocate", G_CALLBACK(on_content_size_allocate));
+  connect(m_content.get(), "get-child-position", G_CALLBACK(on_child_position));
+  connect(m_menu_slot.get(), "size-allocate", G_CALLBACK(on_menu_slot_size_allocate));
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    connect(settings, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(on_theme_setting));
+    connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_setting));
+  }
+}
+
+GdkWindow* GtkNativeWindow::gdk_window() const {
+  if (m_destroyed || !m_window) return nullptr;
+  return gtk_widget_get_window(GTK_WIDGET(m_window.get()));
+}
+
+int GtkNativeWindow::menu_height() const { return m_menu_bar ? m_menu_height : 0; }
+
+LogicalSize GtkNativeWindow::content_size() const { return m_content_size; }
+
+void GtkNativeWindow::resize_to_content(LogicalSize content) {
+  m_content_size = content;
+  if (m_destroyed) return;
+  gtk_window_resize(m_window.get(), std::max(1, to_int(content.width)),
+                    std::max(1, to_int(content.height) + menu_height()));
+  if (!m_resizable) apply_size_limits();
+}
+
+void GtkNativeWindow::apply_size_limits() {
+  if (m_destroyed) return;
+  // The hints bound the whole window: the menu bar's height comes on top of the content's.
+  GdkGeometry geometry{};
+  int mask = 0;
+  const auto& c = m_constraints;
+  if (c.min_width || c.min_height) {
+    geometry.min_width = static_cast<int>(std::ceil(c.min_width.value_or(0)));
+    geometry.min_height = static_cast<int>(std::ceil(c.min_height.value_or(0))) + menu_height();
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (c.max_width || c.max_height) {
+    geometry.max_width = c.max_width ? static_cast<int>(std::floor(*c.max_width)) : G_MAXSHORT;
+    geometry.max_height =
+        c.max_height ? static_cast<int>(std::floor(*c.max_height)) + menu_height() : G_MAXSHORT;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(m_window.get(), nullptr, &geometry, GdkWindowHints(mask));
+  // GTK sizes a window that may not be resized by what it contains: the content area asks for
+  // the content size.
+  if (m_resizable) {
+    gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), -1, -1);
+  } else {
+    gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), to_int(m_content_size.width),
+                                to_int(m_content_size.height));
+  }
+}
+
+void GtkNativeWindow::set_menu_bar(GtkWidget* menu_bar) {
+  assert_main_thread("GtkNativeWindow::set_menu_bar");
+  if (m_destroyed) return;
+  GtkContainer* slot = GTK_CONTAINER(m_menu_slot.get());
+  if (m_menu_bar) gtk_container_remove(slot, m_menu_bar.get());
+  m_menu_bar.reset();
+  int height = 0;
+  if (menu_bar) {
+    m_menu_bar = GObjectPtr<GtkWidget>::ref_sink(menu_bar);
+    gtk_box_pack_start(GTK_BOX(slot), menu_bar, FALSE, FALSE, 0);
+    gtk_widget_show(menu_bar);
+    gtk_widget_show(GTK_WIDGET(slot));
+    gtk_widget_get_preferred_height(GTK_WIDGET(slot), nullptr, &height);
+  } else {
+    gtk_widget_hide(GTK_WIDGET(slot));
+  }
+  if (height == m_menu_height) return;
+  m_menu_height = height;
+  m_menu_resize_pending = gtk_widget_get_mapped(GTK_WIDGET(m_window.get()));
+  apply_size_limits();
+  resize_to_content(m_content_size);
+}
+
+void GtkNativeWindow::emit(platform::ShellWindowEvent event) {
+  m_events->push(platform::shell_event::WindowEvent{m_id, std::move(event)});
+}
+
+void GtkNativeWindow::on_content_allocated(const GtkAllocation& allocation) {
+  m_content_allocated = true;
+  const LogicalSize size{static_cast<double>(allocation.width),
+                         static_cast<double>(allocation.height)};
+  if (m_menu_resize_pending) {
+    // The content shrinks for a moment while the window grows for a new menu bar.
+    if (size != m_content_size) return;
+    m_menu_resize_pending = false;
+  }
+  m_content_size = size;
+  if (size != m_reported_size) {
+    m_reported_size = size;
+    emit(platform::window_event::Resized{to_physical(size, scale_factor())});
+  }
+}
+
+void GtkNativeWindow::on_menu_slot_allocated(const GtkAllocation& allocation) {
+  // The bar may end up taller or shorter than it asked to be (a theme change, wrapping).
+  if (!m_menu_bar || allocation.height == m_menu_height) return;
+  m_menu_height = allocation.height;
+  m_menu_resize_pending = true;
+  apply_size_limits();
+  resize_to_content(m_content_size);
+}
+
+void GtkNativeWindow::on_configure() {
+  // The window manager answered a resize: what is laid out from now on is what the window got.
+  m_menu_resize_pending = false;
+  const PhysicalPosition<std::int32_t> position = outer_position();
+  if (m_reported_position && *m_reported_position != position) {
+    emit(platform::window_event::Moved{position});
+  }
+  m_reported_position = position;
+}
+
+void GtkNativeWindow::on_destroyed() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  g_object_set_data(G_OBJECT(m_window.get()), k_window_key, nullptr);
+  emit(platform::window_event::Destroyed{});
+}
+
+void GtkNativeWindow::on_realized() {
+  apply_wm_functions();
+  apply_cursor();
+  apply_input_shape();
+  apply_theme_variant();
+}
+
+void GtkNativeWindow::on_theme_setting_changed() {
+  if (m_destroyed) return;
+  const platform::Theme now = theme();
+  if (now == m_reported_theme) return;
+  m_reported_theme = now;
+  emit(platform::window_event::ThemeChanged{now});
+}
+
+gboolean GtkNativeWindow::on_delete_event(GtkWidget*, GdkEvent*, gpointer self) {
+  // The runtime decides, and calls `close` when the window is to go.
+  static_cast<GtkNativeWindow*>(self)->emit(platform::window_event::CloseRequested{});
+  return TRUE;
+}
+
+void GtkNativeWindow::on_destroy(GtkWidget*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_destroyed();
+}
+
+gboolean GtkNativeWindow::on_configure_event(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_configure();
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->emit(platform::window_event::Focused{true});
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->emit(platform::window_event::Focused{false});
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* window = static_cast<GtkNativeWindow*>(self);
+  window->m_fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+void GtkNativeWindow::on_scale_factor(GObject*, GParamSpec*, gpointer self) {
+  auto* window = static_cast<GtkNativeWindow*>(self);
+  const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->m_window.get()));
+  if (scale == window->m_reported_scale) return;
+  window->m_reported_scale = scale;
+  window->emit(platform::window_event::ScaleFactorChanged{static_cast<double>(scale),
+                                                          window->inner_size()});
+}
+
+void GtkNativeWindow::on_realize(GtkWidget*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_realized();
+}
+
+void GtkNativeWindow::on_content_size_allocate(GtkWidget*, GdkRectangle* allocation,
+                                               gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_content_allocated(*allocation);
+}
+
+void GtkNativeWindow::on_menu_slot_size_allocate(GtkWidget*, GdkRectangle* allocation,
+                                                 gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_menu_slot_allocated(*allocation);
+}
+
+gboolean GtkNativeWindow::on_child_position(GtkOverlay* overlay, GtkWidget* child,
+                                            GdkRectangle* out, gpointer) {
+  const ChildPlacement* placement = ChildPlacement::of(child);
+  if (!placement) return FALSE;
+  if (placement->fill) {
+    out->x = 0;
+    out->y = 0;
+    out->width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+    out->height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+  } else {
+    out->x = to_int(placement->position.x);
+    out->y = to_int(placement->position.y);
+    out->width = std::max(0, to_int(placement->size.width));
+    out->height = std::max(0, to_int(placement->size.height));
+  }
+  return TRUE;
+}
+
+void GtkNativeWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
+  static_cast<GtkNativeWindow*>(self)->on_theme_setting_changed();
+}
+
+// Getters.
+
+double GtkNativeWindow::scale_factor() const {
+  if (m_destroyed || !m_window) return static_cast<double>(m_reported_scale);
+  return static_cast<double>(std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window.get()))));
+}
+
+PhysicalPosition<std::int32_t> GtkNativeWindow::outer_position() const {
+  const double scale = scale_factor();
+  if (GdkWindow* window = gdk_window()) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return to_physical(LogicalPosition{static_cast<double>(frame.x), static_cast<double>(frame.y)},
+                       scale);
+  }
+  if (m_requested_position) return m_requested_position->to_physical(scale);
+  return {};
+}
+
+PhysicalPosition<std::int32_t> GtkNativeWindow::inner_position() const {
+  const double scale = scale_factor();
+  GdkWindow* window = gdk_window();
+  if (!window) return outer_position();
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(window, &x, &y);
+  // The content area sits below the menu bar.
+  int content_x = 0;
+  int content_y = 0;
+  gtk_widget_translate_coordinates(GTK_WIDGET(m_content.get()), GTK_WIDGET(m_window.get()), 0, 0,
+                                   &content_x, &content_y);
+  return to_physical(
+      LogicalPosition{static_cast<double>(x + content_x), static_cast<double>(y + content_y)},
+      scale);
+}
+
+PhysicalSize<std::uint32_t> GtkNativeWindow::inner_size() const {
+  return to_physical(content_size(), scale_factor());
+}
+
+PhysicalSize<std::uint32_t> GtkNativeWindow::outer_size() const {
+  const double scale = scale_factor();
+  if (GdkWindow* window = gdk_window()) {
+    GdkRectangle frame{};
+    gdk_window_get_frame_extents(window, &frame);
+    return to_physical(
+        LogicalSize{static_cast<double>(frame.width), static_cast<double>(frame.height)}, scale);
+  }
+  return to_physical(LogicalSize{m_content_size.width, m_content_size.height + menu_height()},
+                     scale);
+}
+
+bool GtkNativeWindow::is_fullscreen() const { return m_fullscreen; }
+
+bool GtkNativeWindow::is_minimized() const {
+  GdkWindow* window = gdk_window();
+  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+bool GtkNativeWindow::is_maximized() const {
+  return !m_destroyed && gtk_window_is_maximized(m_window.get());
+}
+
+bool GtkNativeWindow::is_focused() const {
+  return !m_destroyed && gtk_window_is_active(m_window.get());
+}
+
+bool GtkNativeWindow::is_decorated() const {
+  return !m_destroyed && gtk_window_get_decorated(m_window.get());
+}
+
+bool GtkNativeWindow::is_resizable() const { return m_resizable; }
+
+bool GtkNativeWindow::is_closable() const {
+  return !m_destroyed && gtk_window_get_deletable(m_window.get());
+}
+
+bool GtkNativeWindow::is_visible() const {
+  return !m_destroyed && gtk_widget_get_visible(GTK_WIDGET(m_window.get()));
+}
+
+std::optional<platform::Monitor> GtkNativeWindow::current_monitor() const {
+  return monitor_of_window(gdk_window());
+}
+
+platform::Theme GtkNativeWindow::theme() const { return m_theme.value_or(current_theme()); }
+
+bool GtkNativeWindow::is_enabled() const {
+  return !m_destroyed && gtk_widget_get_sensitive(GTK_WIDGET(m_window.get()));
+}
+
+}  // namespace arvel::runtime::gtk

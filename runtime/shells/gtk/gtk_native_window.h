@@ -1,0 +1,201 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/native_window.h"
+#include "runtime/shells/gtk/event_queue.h"
+#include "runtime/shells/gtk/g_object_ptr.h"
+#include "runtime/shells/gtk/signal_connection.h"
+
+namespace arvel::runtime::gtk {
+
+// A GTK 3 window. Its child is a vertical box: a slot for a menu bar on top, and below it the
+// content area (a `GtkOverlay`) in which the content web view fills the area and child web views
+// sit at their bounds. Sizes the runtime asks for and reads are those of the content area, so a
+// menu bar added later grows the window instead of shrinking the content.
+class GtkNativeWindow final : public platform::NativeWindow {
+ public:
+  // Builds the window and shows it when `attributes.visible`. Main thread only.
+  [[nodiscard]] static std::shared_ptr<GtkNativeWindow> create(
+      std::shared_ptr<EventQueue> events, const platform::WindowAttributes& attributes);
+  ~GtkNativeWindow() override;
+
+  // The window of ours that `widget` is in, or null.
+  [[nodiscard]] static GtkNativeWindow* containing(GtkWidget* widget);
+
+  [[nodiscard]] GtkWindow* gtk_window() const { return m_window.get(); }
+  [[nodiscard]] GtkOverlay* content_area() const { return m_content.get(); }
+  [[nodiscard]] bool is_destroyed() const { return m_destroyed; }
+  [[nodiscard]] const std::shared_ptr<EventQueue>& events() const { return m_events; }
+  // The content area's logical size: its allocation once laid out, the size asked for before.
+  [[nodiscard]] LogicalSize content_size() const;
+  // Puts `menu_bar` (null: nothing) above the content area, replacing what was there. The window
+  // grows or shrinks by the bar's height, so that the content keeps its size.
+  void set_menu_bar(GtkWidget* menu_bar);
+
+  // State kept for what has no Linux equivalent.
+  [[nodiscard]] bool is_content_protected() const { return m_content_protected; }
+  [[nodiscard]] bool has_shadow() const { return m_shadow; }
+  [[nodiscard]] platform::TitleBarStyle title_bar_style() const { return m_title_bar_style; }
+  [[nodiscard]] std::optional<Position> traffic_light_position() const {
+    return m_traffic_light_position;
+  }
+  [[nodiscard]] bool is_visible_on_all_workspaces() const { return m_visible_on_all_workspaces; }
+  [[nodiscard]] bool is_skip_taskbar() const { return m_skip_taskbar; }
+  [[nodiscard]] bool is_ignoring_cursor_events() const { return m_ignore_cursor_events; }
+  [[nodiscard]] platform::CursorIcon cursor_icon() const { return m_cursor_icon; }
+  [[nodiscard]] bool is_cursor_visible() const { return m_cursor_visible; }
+
+  [[nodiscard]] platform::NativeWindowId id() const override { return m_id; }
+  [[nodiscard]] double scale_factor() const override;
+  [[nodiscard]] PhysicalPosition<std::int32_t> inner_position() const override;
+  [[nodiscard]] PhysicalPosition<std::int32_t> outer_position() const override;
+  [[nodiscard]] PhysicalSize<std::uint32_t> inner_size() const override;
+  [[nodiscard]] PhysicalSize<std::uint32_t> outer_size() const override;
+  [[nodiscard]] bool is_fullscreen() const override;
+  [[nodiscard]] bool is_minimized() const override;
+  [[nodiscard]] bool is_maximized() const override;
+  [[nodiscard]] bool is_focused() const override;
+  [[nodiscard]] bool is_decorated() const override;
+  [[nodiscard]] bool is_resizable() const override;
+  [[nodiscard]] bool is_maximizable() const override { return m_maximizable; }
+  [[nodiscard]] bool is_minimizable() const override { return m_minimizable; }
+  [[nodiscard]] bool is_closable() const override;
+  [[nodiscard]] bool is_visible() const override;
+  [[nodiscard]] std::string title() const override { return m_title; }
+  [[nodiscard]] std::optional<platform::Monitor> current_monitor() const override;
+  [[nodiscard]] platform::Theme theme() const override;
+  [[nodiscard]] bool is_enabled() const override;
+  [[nodiscard]] bool is_always_on_top() const override { return m_always_on_top; }
+  [[nodiscard]] std::uint64_t raw_handle() const override;
+
+  void center() override;
+  void request_user_attention(std::optional<platform::UserAttentionType> type) override;
+  void set_enabled(bool enabled) override;
+  void set_resizable(bool resizable) override;
+  void set_maximizable(bool maximizable) override;
+  void set_minimizable(bool minimizable) override;
+  void set_closable(bool closable) override;
+  void set_title(const std::string& title) override;
+  void set_maximized(bool maximized) override;
+  void set_minimized(bool minimized) override;
+  void set_visible(bool visible) override;
+  void set_decorations(bool decorations) override;
+  void set_shadow(bool shadow) override;
+  void set_always_on_bottom(bool on_bottom) override;
+  void set_always_on_top(bool on_top) override;
+  void set_visible_on_all_workspaces(bool visible) override;
+  void set_content_protected(bool protected_) override;
+  void set_inner_size(const Size& size) override;
+  void set_min_inner_size(const std::optional<Size>& size) override;
+  void set_max_inner_size(const std::optional<Size>& size) override;
+  void set_size_constraints(const platform::WindowSizeConstraints& constraints) override;
+  void set_outer_position(const Position& position) override;
+  void set_fullscreen(bool fullscreen) override;
+  void set_simple_fullscreen(bool fullscreen) override;
+  void set_focus() override;
+  void set_focusable(bool focusable) override;
+  void set_icon(std::optional<platform::RgbaImage> icon) override;
+  void set_skip_taskbar(bool skip) override;
+  std::expected<void, std::string> set_cursor_grab(bool grab) override;
+  void set_cursor_visible(bool visible) override;
+  void set_cursor_icon(platform::CursorIcon icon) override;
+  std::expected<void, std::string> set_cursor_position(const Position& position) override;
+  std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+  void set_title_bar_style(platform::TitleBarStyle style) override;
+  void set_traffic_light_position(const Position& position) override;
+  void set_theme(std::optional<platform::Theme> theme) override;
+  void set_background_color(std::optional<platform::Rgba> color) override;
+  std::expected<void, std::string> start_dragging() override;
+  std::expected<void, std::string> start_resize_dragging(platform::ResizeDirection direction) override;
+  void request_redraw() override;
+  void close() override;
+
+ private:
+  GtkNativeWindow(std::shared_ptr<EventQueue> events, platform::NativeWindowId id);
+  void build(const platform::WindowAttributes& attributes);
+  void connect_signals();
+
+  [[nodiscard]] GdkWindow* gdk_window() const;
+  [[nodiscard]] int menu_height() const;
+  // Asks GTK for a window whose content area is `content` (logical).
+  void resize_to_content(LogicalSize content);
+  void apply_size_limits();
+  void apply_wm_functions();
+  void apply_cursor();
+  void apply_input_shape();
+  void apply_theme_variant();
+  void emit(platform::ShellWindowEvent event);
+
+  void on_content_allocated(const GtkAllocation& allocation);
+  void on_menu_slot_allocated(const GtkAllocation& allocation);
+  void on_configure();
+  void on_destroyed();
+  void on_realized();
+  void on_theme_setting_changed();
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure_event(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+  static void on_content_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static void on_menu_slot_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* out, gpointer);
+  static void on_theme_setting(GObject*, GParamSpec*, gpointer self);
+
+  std::shared_ptr<EventQueue> m_events;
+  platform::NativeWindowId m_id;
+
+  // Widgets first, so that the signal connections below go before them.
+  GObjectPtr<GtkWindow> m_window;
+  GObjectPtr<GtkBox> m_menu_slot;
+  GObjectPtr<GtkOverlay> m_content;
+  GObjectPtr<GtkWidget> m_menu_bar;
+  GObjectPtr<GtkCssProvider> m_background;
+  std::vector<SignalConnection> m_connections;
+
+  bool m_destroyed = false;
+  std::string m_title;
+  // The content size asked for or last laid out, and the last one reported as resized.
+  LogicalSize m_content_size;
+  LogicalSize m_reported_size;
+  bool m_content_allocated = false;
+  // Set while the window grows or shrinks for a menu bar: the content's transient sizes then are
+  // neither reported nor kept.
+  bool m_menu_resize_pending = false;
+  int m_menu_height = 0;
+  std::optional<PhysicalPosition<std::int32_t>> m_reported_position;
+  platform::Theme m_reported_theme = platform::Theme::Light;
+  int m_reported_scale = 1;
+
+  platform::WindowSizeConstraints m_constraints;  // logical
+  bool m_resizable = true;
+  bool m_maximizable = true;
+  bool m_minimizable = true;
+  bool m_always_on_top = false;
+  bool m_always_on_bottom = false;
+  bool m_visible_on_all_workspaces = false;
+  bool m_content_protected = false;
+  bool m_skip_taskbar = false;
+  bool m_shadow = true;
+  bool m_fullscreen = false;
+  bool m_ignore_cursor_events = false;
+  bool m_cursor_visible = true;
+  platform::CursorIcon m_cursor_icon = platform::CursorIcon::Default;
+  std::optional<platform::Theme> m_theme;
+  platform::TitleBarStyle m_title_bar_style = platform::TitleBarStyle::Visible;
+  std::optional<Position> m_traffic_light_position;
+  std::optional<Position> m_requested_position;
+};
+
+}  // namespace arvel::runtime::gtk

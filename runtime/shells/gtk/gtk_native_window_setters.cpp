@@ -1,0 +1,455 @@
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "runtime/shells/gtk/cursor_names.h"
+#include "runtime/shells/gtk/gtk_native_window.h"
+#include "runtime/shells/gtk/main_thread.h"
+#include "runtime/shells/gtk/theme_preference.h"
+#include "utils/log.h"
+
+// What the runtime changes on a window, and the window-system state applied once it is realised.
+namespace arvel::runtime::gtk {
+namespace {
+
+constexpr std::string_view k_log_target = "arvel::runtime::gtk";
+constexpr const char* k_not_realized = "the window has no native surface yet";
+
+int to_int(double logical) { return static_cast<int>(std::lround(logical)); }
+
+GdkWindowEdge edge_of(platform::ResizeDirection direction) {
+  using enum platform::ResizeDirection;
+  switch (direction) {
+    case East: return GDK_WINDOW_EDGE_EAST;
+    case North: return GDK_WINDOW_EDGE_NORTH;
+    case NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case South: return GDK_WINDOW_EDGE_SOUTH;
+    case SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case West: return GDK_WINDOW_EDGE_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+GdkDevice* pointer_device() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  return seat ? gdk_seat_get_pointer(seat) : nullptr;
+}
+
+}  // namespace
+
+std::uint64_t GtkNativeWindow::raw_handle() const {
+  GdkWindow* window = gdk_window();
+  if (window && GDK_IS_X11_WINDOW(window)) return GDK_WINDOW_XID(window);
+  return 0;
+}
+
+void GtkNativeWindow::center() {
+  assert_main_thread("GtkNativeWindow::center");
+  if (m_destroyed) return;
+  const auto monitor = current_monitor();
+  if (!monitor) return;
+  const double scale = scale_factor();
+  const auto outer = outer_size();
+  const auto& area = monitor->work_area;
+  const std::int32_t x =
+      area.position.x + (static_cast<std::int32_t>(area.size.width) - static_cast<std::int32_t>(outer.width)) / 2;
+  const std::int32_t y =
+      area.position.y + (static_cast<std::int32_t>(area.size.height) - static_cast<std::int32_t>(outer.height)) / 2;
+  set_outer_position(Position{to_logical(PhysicalPosition<std::int32_t>{x, y}, scale)});
+}
+
+void GtkNativeWindow::request_user_attention(std::optional<platform::UserAttentionType> type) {
+  assert_main_thread("GtkNativeWindow::request_user_attention");
+  if (!m_destroyed) gtk_window_set_urgency_hint(m_window.get(), type ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_enabled(bool enabled) {
+  assert_main_thread("GtkNativeWindow::set_enabled");
+  if (!m_destroyed) gtk_widget_set_sensitive(GTK_WIDGET(m_window.get()), enabled ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_resizable(bool resizable) {
+  assert_main_thread("GtkNativeWindow::set_resizable");
+  if (m_destroyed) return;
+  m_resizable = resizable;
+  apply_size_limits();
+  gtk_window_set_resizable(m_window.get(), resizable ? TRUE : FALSE);
+  apply_wm_functions();
+}
+
+void GtkNativeWindow::set_maximizable(bool maximizable) {
+  assert_main_thread("GtkNativeWindow::set_maximizable");
+  m_maximizable = maximizable;
+  apply_wm_functions();
+}
+
+void GtkNativeWindow::set_minimizable(bool minimizable) {
+  assert_main_thread("GtkNativeWindow::set_minimizable");
+  m_minimizable = minimizable;
+  apply_wm_functions();
+}
+
+void GtkNativeWindow::set_closable(bool closable) {
+  assert_main_thread("GtkNativeWindow::set_closable");
+  if (m_destroyed) return;
+  gtk_window_set_deletable(m_window.get(), closable ? TRUE : FALSE);
+  apply_wm_functions();
+}
+
+void GtkNativeWindow::set_title(const std::string& title) {
+  assert_main_thread("GtkNativeWindow::set_title");
+  m_title = title;
+  if (!m_destroyed) gtk_window_set_title(m_window.get(), title.c_str());
+}
+
+void GtkNativeWindow::set_maximized(bool maximized) {
+  assert_main_thread("GtkNativeWindow::set_maximized");
+  if (m_destroyed) return;
+  if (maximized) {
+    gtk_window_maximize(m_window.get());
+  } else {
+    gtk_window_unmaximize(m_window.get());
+  }
+}
+
+void GtkNativeWindow::set_minimized(bool minimized) {
+  assert_main_thread("GtkNativeWindow::set_minimized");
+  if (m_destroyed) return;
+  if (minimized) {
+    gtk_window_iconify(m_window.get());
+  } else {
+    gtk_window_deiconify(m_window.get());
+  }
+}
+
+void GtkNativeWindow::set_visible(bool visible) {
+  assert_main_thread("GtkNativeWindow::set_visible");
+  if (!m_destroyed) gtk_widget_set_visible(GTK_WIDGET(m_window.get()), visible ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_decorations(bool decorations) {
+  assert_main_thread("GtkNativeWindow::set_decorations");
+  if (!m_destroyed) gtk_window_set_decorated(m_window.get(), decorations ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_shadow(bool shadow) {
+  assert_main_thread("GtkNativeWindow::set_shadow");
+  // The window manager draws shadows here; the request is kept.
+  m_shadow = shadow;
+  log::debug(k_log_target, "window shadow {} kept as state", shadow);
+}
+
+void GtkNativeWindow::set_always_on_bottom(bool on_bottom) {
+  assert_main_thread("GtkNativeWindow::set_always_on_bottom");
+  m_always_on_bottom = on_bottom;
+  if (on_bottom) m_always_on_top = false;
+  if (!m_destroyed) gtk_window_set_keep_below(m_window.get(), on_bottom ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_always_on_top(bool on_top) {
+  assert_main_thread("GtkNativeWindow::set_always_on_top");
+  m_always_on_top = on_top;
+  if (on_top) m_always_on_bottom = false;
+  if (!m_destroyed) gtk_window_set_keep_above(m_window.get(), on_top ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_visible_on_all_workspaces(bool visible) {
+  assert_main_thread("GtkNativeWindow::set_visible_on_all_workspaces");
+  m_visible_on_all_workspaces = visible;
+  if (m_destroyed) return;
+  if (visible) {
+    gtk_window_stick(m_window.get());
+  } else {
+    gtk_window_unstick(m_window.get());
+  }
+}
+
+void GtkNativeWindow::set_content_protected(bool protected_) {
+  assert_main_thread("GtkNativeWindow::set_content_protected");
+  // X11 has no way to keep a window out of screen captures; the request is kept.
+  m_content_protected = protected_;
+  log::debug(k_log_target, "window content protection {} kept as state", protected_);
+}
+
+void GtkNativeWindow::set_inner_size(const Size& size) {
+  assert_main_thread("GtkNativeWindow::set_inner_size");
+  const double scale = scale_factor();
+  resize_to_content(m_constraints.clamp(size.to_logical(scale), scale));
+}
+
+void GtkNativeWindow::set_min_inner_size(const std::optional<Size>& size) {
+  assert_main_thread("GtkNativeWindow::set_min_inner_size");
+  const double scale = scale_factor();
+  const auto logical = size ? std::optional(size->to_logical(scale)) : std::nullopt;
+  m_constraints.min_width = logical ? std::optional(logical->width) : std::nullopt;
+  m_constraints.min_height = logical ? std::optional(logical->height) : std::nullopt;
+  apply_size_limits();
+}
+
+void GtkNativeWindow::set_max_inner_size(const std::optional<Size>& size) {
+  assert_main_thread("GtkNativeWindow::set_max_inner_size");
+  const double scale = scale_factor();
+  const auto logical = size ? std::optional(size->to_logical(scale)) : std::nullopt;
+  m_constraints.max_width = logical ? std::optional(logical->width) : std::nullopt;
+  m_constraints.max_height = logical ? std::optional(logical->height) : std::nullopt;
+  apply_size_limits();
+}
+
+void GtkNativeWindow::set_size_constraints(const platform::WindowSizeConstraints& constraints) {
+  assert_main_thread("GtkNativeWindow::set_size_constraints");
+  const double scale = scale_factor();
+  m_constraints = constraints;
+  if (m_constraints.physical) {
+    for (auto* v : {&m_constraints.min_width, &m_constraints.min_height, &m_constraints.max_width,
+                    &m_constraints.max_height}) {
+      if (*v) **v /= scale;
+    }
+    m_constraints.physical = false;
+  }
+  apply_size_limits();
+}
+
+void GtkNativeWindow::set_outer_position(const Position& position) {
+  assert_main_thread("GtkNativeWindow::set_outer_position");
+  m_requested_position = position;
+  if (m_destroyed) return;
+  const LogicalPosition logical = position.to_logical(scale_factor());
+  gtk_window_move(m_window.get(), to_int(logical.x), to_int(logical.y));
+}
+
+void GtkNativeWindow::set_fullscreen(bool fullscreen) {
+  assert_main_thread("GtkNativeWindow::set_fullscreen");
+  if (m_destroyed) return;
+  if (fullscreen) {
+    gtk_window_fullscreen(m_window.get());
+  } else {
+    gtk_window_unfullscreen(m_window.get());
+  }
+}
+
+void GtkNativeWindow::set_simple_fullscreen(bool fullscreen) {
+  // There are no separate spaces for fullscreen windows here: the same borderless fullscreen.
+  set_fullscreen(fullscreen);
+}
+
+void GtkNativeWindow::set_focus() {
+  assert_main_thread("GtkNativeWindow::set_focus");
+  if (!m_destroyed) gtk_window_present(m_window.get());
+}
+
+void GtkNativeWindow::set_focusable(bool focusable) {
+  assert_main_thread("GtkNativeWindow::set_focusable");
+  if (m_destroyed) return;
+  gtk_window_set_accept_focus(m_window.get(), focusable ? TRUE : FALSE);
+  gtk_window_set_focus_on_map(m_window.get(), focusable ? TRUE : FALSE);
+}
+
+void GtkNativeWindow::set_icon(std::optional<platform::RgbaImage> icon) {
+  assert_main_thread("GtkNativeWindow::set_icon");
+  if (m_destroyed) return;
+  if (!icon || icon->width == 0 || icon->height == 0 ||
+      icon->rgba.size() != static_cast<std::size_t>(icon->width) * icon->height * 4) {
+    gtk_window_set_icon(m_window.get(), nullptr);
+    return;
+  }
+  GBytesPtr bytes(g_bytes_new(icon->rgba.data(), icon->rgba.size()));
+  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
+      static_cast<int>(icon->height), static_cast<int>(icon->width) * 4));
+  gtk_window_set_icon(m_window.get(), pixbuf.get());
+}
+
+void GtkNativeWindow::set_skip_taskbar(bool skip) {
+  assert_main_thread("GtkNativeWindow::set_skip_taskbar");
+  m_skip_taskbar = skip;
+  if (m_destroyed) return;
+  gtk_window_set_skip_taskbar_hint(m_window.get(), skip ? TRUE : FALSE);
+  gtk_window_set_skip_pager_hint(m_window.get(), skip ? TRUE : FALSE);
+}
+
+std::expected<void, std::string> GtkNativeWindow::set_cursor_grab(bool grab) {
+  assert_main_thread("GtkNativeWindow::set_cursor_grab");
+  GdkWindow* window = gdk_window();
+  if (!window) return std::unexpected(std::string(k_not_realized));
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  if (!seat) return std::unexpected(std::string("no input seat"));
+  if (!grab) {
+    gdk_seat_ungrab(seat);
+    return {};
+  }
+  const GdkGrabStatus status = gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_POINTER, TRUE,
+                                             nullptr, nullptr, nullptr, nullptr);
+  if (status != GDK_GRAB_SUCCESS) {
+    return std::unexpected(fmt::format("failed to grab the cursor (status {})",
+                                       static_cast<int>(status)));
+  }
+  return {};
+}
+
+void GtkNativeWindow::set_cursor_visible(bool visible) {
+  assert_main_thread("GtkNativeWindow::set_cursor_visible");
+  m_cursor_visible = visible;
+  apply_cursor();
+}
+
+void GtkNativeWindow::set_cursor_icon(platform::CursorIcon icon) {
+  assert_main_thread("GtkNativeWindow::set_cursor_icon");
+  m_cursor_icon = icon;
+  apply_cursor();
+}
+
+std::expected<void, std::string> GtkNativeWindow::set_cursor_position(const Position& position) {
+  assert_main_thread("GtkNativeWindow::set_cursor_position");
+  GdkWindow* window = gdk_window();
+  GdkDevice* pointer = pointer_device();
+  if (!window) return std::unexpected(std::string(k_not_realized));
+  if (!pointer) return std::unexpected(std::string("no pointer device"));
+  // The position is relative to the content area; the pointer moves in screen coordinates.
+  const auto inner = to_logical(inner_position(), scale_factor());
+  const auto offset = position.to_logical(scale_factor());
+  gdk_device_warp(pointer, gtk_widget_get_screen(GTK_WIDGET(m_window.get())),
+                  to_int(inner.x + offset.x), to_int(inner.y + offset.y));
+  return {};
+}
+
+std::expected<void, std::string> GtkNativeWindow::set_ignore_cursor_events(bool ignore) {
+  assert_main_thread("GtkNativeWindow::set_ignore_cursor_events");
+  m_ignore_cursor_events = ignore;
+  // Applied now when realised, otherwise on realisation.
+  apply_input_shape();
+  return {};
+}
+
+void GtkNativeWindow::set_title_bar_style(platform::TitleBarStyle style) {
+  assert_main_thread("GtkNativeWindow::set_title_bar_style");
+  m_title_bar_style = style;
+  log::debug(k_log_target, "title bar style {} kept as state", static_cast<int>(style));
+}
+
+void GtkNativeWindow::set_traffic_light_position(const Position& position) {
+  assert_main_thread("GtkNativeWindow::set_traffic_light_position");
+  m_traffic_light_position = position;
+  log::debug(k_log_target, "window button inset kept as state");
+}
+
+void GtkNativeWindow::set_theme(std::optional<platform::Theme> theme) {
+  assert_main_thread("GtkNativeWindow::set_theme");
+  m_theme = theme;
+  apply_theme_preference(theme);
+  apply_theme_variant();
+  on_theme_setting_changed();
+}
+
+void GtkNativeWindow::set_background_color(std::optional<platform::Rgba> color) {
+  assert_main_thread("GtkNativeWindow::set_background_color");
+  if (m_destroyed) return;
+  GtkStyleContext* style = gtk_widget_get_style_context(GTK_WIDGET(m_window.get()));
+  if (m_background) {
+    gtk_style_context_remove_provider(style, GTK_STYLE_PROVIDER(m_background.get()));
+    m_background.reset();
+  }
+  if (!color) return;
+  const std::string css = fmt::format("window {{ background-color: rgba({},{},{},{:.4f}); }}",
+                                      color->r, color->g, color->b, color->a / 255.0);
+  m_background = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(m_background.get(), css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(m_background.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+std::expected<void, std::string> GtkNativeWindow::start_dragging() {
+  assert_main_thread("GtkNativeWindow::start_dragging");
+  GdkDevice* pointer = pointer_device();
+  if (!gdk_window()) return std::unexpected(std::string(k_not_realized));
+  if (!pointer) return std::unexpected(std::string("no pointer device"));
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_move_drag(m_window.get(), 1, x, y, GDK_CURRENT_TIME);
+  return {};
+}
+
+std::expected<void, std::string> GtkNativeWindow::start_resize_dragging(
+    platform::ResizeDirection direction) {
+  assert_main_thread("GtkNativeWindow::start_resize_dragging");
+  GdkDevice* pointer = pointer_device();
+  if (!gdk_window()) return std::unexpected(std::string(k_not_realized));
+  if (!pointer) return std::unexpected(std::string("no pointer device"));
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  gtk_window_begin_resize_drag(m_window.get(), edge_of(direction), 1, x, y, GDK_CURRENT_TIME);
+  return {};
+}
+
+void GtkNativeWindow::request_redraw() {
+  assert_main_thread("GtkNativeWindow::request_redraw");
+  if (!m_destroyed) gtk_widget_queue_draw(GTK_WIDGET(m_window.get()));
+}
+
+void GtkNativeWindow::close() {
+  assert_main_thread("GtkNativeWindow::close");
+  if (!m_destroyed && m_window) gtk_widget_destroy(GTK_WIDGET(m_window.get()));
+}
+
+// Window-system state that needs the native surface.
+
+void GtkNativeWindow::apply_wm_functions() {
+  GdkWindow* window = gdk_window();
+  if (!window) return;
+  const bool closable = gtk_window_get_deletable(m_window.get());
+  if (m_resizable && m_maximizable && m_minimizable && closable) {
+    gdk_window_set_functions(window, GDK_FUNC_ALL);
+    return;
+  }
+  int functions = GDK_FUNC_MOVE;
+  if (m_resizable) functions |= GDK_FUNC_RESIZE;
+  if (m_minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (m_maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (closable) functions |= GDK_FUNC_CLOSE;
+  gdk_window_set_functions(window, GdkWMFunction(functions));
+}
+
+void GtkNativeWindow::apply_cursor() {
+  GdkWindow* window = gdk_window();
+  if (!window) return;
+  GdkDisplay* display = gdk_window_get_display(window);
+  GObjectPtr<GdkCursor> cursor;
+  if (!m_cursor_visible) {
+    cursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR));
+  } else if (m_cursor_icon != platform::CursorIcon::Default) {
+    const std::string name(cursor_name(m_cursor_icon));
+    cursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name(display, name.c_str()));
+  }
+  // No cursor: the parent's, that is the default arrow.
+  gdk_window_set_cursor(window, cursor.get());
+}
+
+void GtkNativeWindow::apply_input_shape() {
+  GdkWindow* window = gdk_window();
+  if (!window) return;
+  if (m_ignore_cursor_events) {
+    // An empty input region lets every pointer event through to what lies below.
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(window, empty, 0, 0);
+    cairo_region_destroy(empty);
+  } else {
+    gdk_window_input_shape_combine_region(window, nullptr, 0, 0);
+  }
+}
+
+void GtkNativeWindow::apply_theme_variant() {
+  GdkWindow* window = gdk_window();
+  if (!window || !GDK_IS_X11_WINDOW(window) || !m_theme) return;
+  // Tells the window manager which variant to draw the frame in.
+  gdk_x11_window_set_theme_variant(window,
+                                   *m_theme == platform::Theme::Dark ? "dark" : "light");
+}
+
+}  // namespace arvel::runtime::gtk

@@ -1,0 +1,303 @@
+#include "runtime/shells/headless/headless_event_loop.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace arvel::runtime::headless {
+
+using platform::ShellEvent;
+namespace shell_event = platform::shell_event;
+
+namespace {
+
+class HeadlessEventLoopProxy final : public platform::EventLoopProxy {
+ public:
+  explicit HeadlessEventLoopProxy(std::shared_ptr<HeadlessEventQueue> queue)
+      : m_queue(std::move(queue)) {}
+  bool send(std::unique_ptr<platform::UserPayload> payload) override {
+    return m_queue->push(ShellEvent{shell_event::UserEvent{std::move(payload)}});
+  }
+
+ private:
+  std::shared_ptr<HeadlessEventQueue> m_queue;
+};
+
+}  // namespace
+
+std::unique_ptr<HeadlessEventLoop> HeadlessEventLoop::create(HeadlessOptions options) {
+  return std::unique_ptr<HeadlessEventLoop>(new HeadlessEventLoop(std::move(options)));
+}
+
+HeadlessEventLoop::HeadlessEventLoop(HeadlessOptions options)
+    : m_options(std::move(options)), m_desktop(std::make_shared<HeadlessDesktop>(m_options)) {}
+
+HeadlessEventLoop::~HeadlessEventLoop() { m_desktop->queue()->close(); }
+
+// --- Running ---------------------------------------------------------------------------------
+
+std::shared_ptr<platform::EventLoopProxy> HeadlessEventLoop::create_proxy() {
+  return std::make_shared<HeadlessEventLoopProxy>(m_desktop->queue());
+}
+
+int HeadlessEventLoop::run_return(const Handler& handler) {
+  while (true) {
+    if (auto code = iterate(handler)) return *code;
+    m_desktop->queue()->wait();
+  }
+}
+
+std::optional<int> HeadlessEventLoop::pump(const Handler& handler) { return iterate(handler); }
+
+std::optional<int> HeadlessEventLoop::iterate(const Handler& handler) {
+  m_desktop->assert_main_thread();
+  if (m_exit_code) return m_exit_code;
+  if (!m_started) {
+    m_started = true;
+    if (deliver(handler, shell_event::NewEvents{platform::StartCause::Init})) {
+      return finish(handler);
+    }
+  }
+  // Entries queued while the handler runs are handled in this pass too.
+  while (auto entry = m_desktop->queue()->try_pop()) {
+    if (auto* task = std::get_if<HeadlessEventQueue::Task>(&*entry)) {
+      (*task)();
+      continue;
+    }
+    if (deliver(handler, std::move(std::get<ShellEvent>(*entry)))) return finish(handler);
+  }
+  if (deliver(handler, shell_event::MainEventsCleared{})) return finish(handler);
+  return std::nullopt;
+}
+
+bool HeadlessEventLoop::deliver(const Handler& handler, ShellEvent event) {
+  handler(std::move(event), m_control_flow);
+  return m_control_flow.is_exit();
+}
+
+int HeadlessEventLoop::finish(const Handler& handler) {
+  // What is still queued is dropped; posting fails from here on.
+  m_desktop->queue()->close();
+  handler(shell_event::LoopDestroyed{}, m_control_flow);
+  m_exit_code = m_control_flow.exit_code();
+  return *m_exit_code;
+}
+
+// --- Windows and web views -------------------------------------------------------------------
+
+std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError>
+HeadlessEventLoop::create_window(const platform::WindowAttributes& attributes) {
+  m_desktop->assert_main_thread();
+  if (m_options.fail_create_window) {
+    return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
+  }
+  return HeadlessWindow::create(m_desktop, attributes);
+}
+
+std::shared_ptr<platform::NativeWebContext> HeadlessEventLoop::create_web_context(
+    const std::optional<std::string>& data_directory, bool automation) {
+  m_desktop->assert_main_thread();
+  return std::make_shared<HeadlessWebContext>(data_directory, automation);
+}
+
+std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
+HeadlessEventLoop::create_webview(platform::NativeWindow& window,
+                                  platform::NativeWebContext& context,
+                                  platform::WebviewAttributes attributes,
+                                  platform::WebviewHandlers handlers, bool as_child) {
+  m_desktop->assert_main_thread();
+  auto refuse = [](std::string cause) {
+    return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWebview, std::move(cause)));
+  };
+  if (m_options.fail_create_webview) return refuse(*m_options.fail_create_webview);
+  auto* headless_window = dynamic_cast<HeadlessWindow*>(&window);
+  auto* headless_context = dynamic_cast<HeadlessWebContext*>(&context);
+  if (headless_window == nullptr || headless_context == nullptr) {
+    return refuse("the window or web context does not belong to the headless shell");
+  }
+  if (headless_window->is_closed()) return refuse("the window is closed");
+  auto shared_context = headless_context->weak_from_this().lock();
+  if (!shared_context) return refuse("the web context is not shared");
+  return HeadlessWebview::create(headless_window->shared_from_this(), std::move(shared_context),
+                                 std::move(attributes), std::move(handlers), as_child);
+}
+
+std::optional<std::string> HeadlessEventLoop::webview_version() {
+  m_desktop->assert_main_thread();
+  return m_options.webview_version;
+}
+
+// --- Monitors and the pointer ----------------------------------------------------------------
+
+std::optional<platform::Monitor> HeadlessEventLoop::primary_monitor() {
+  m_desktop->assert_main_thread();
+  return m_desktop->primary_monitor();
+}
+
+std::vector<platform::Monitor> HeadlessEventLoop::available_monitors() {
+  m_desktop->assert_main_thread();
+  return m_desktop->monitors();
+}
+
+std::expected<PhysicalPosition<double>, RuntimeError> HeadlessEventLoop::cursor_position() {
+  m_desktop->assert_main_thread();
+  if (auto position = m_desktop->cursor_position()) return *position;
+  return std::unexpected(RuntimeError(RuntimeError::Kind::FailedToGetCursorPosition));
+}
+
+// --- The application -------------------------------------------------------------------------
+
+void HeadlessEventLoop::set_theme(std::optional<platform::Theme> theme) {
+  m_desktop->assert_main_thread();
+  m_desktop->set_app_theme(theme);
+}
+
+void HeadlessEventLoop::show_application() {
+  m_desktop->assert_main_thread();
+  m_desktop->set_application_hidden(false);
+}
+
+void HeadlessEventLoop::hide_application() {
+  m_desktop->assert_main_thread();
+  m_desktop->set_application_hidden(true);
+}
+
+void HeadlessEventLoop::set_activation_policy(platform::ActivationPolicy policy) {
+  m_desktop->assert_main_thread();
+  m_activation_policy = policy;
+}
+
+void HeadlessEventLoop::set_dock_visibility(bool visible) {
+  m_desktop->assert_main_thread();
+  m_dock_visible = visible;
+}
+
+void HeadlessEventLoop::set_badge_count(std::optional<std::int64_t> count) {
+  m_desktop->assert_main_thread();
+  m_badge_count = count;
+}
+
+void HeadlessEventLoop::set_badge_label(std::optional<std::string> label) {
+  m_desktop->assert_main_thread();
+  m_badge_label = std::move(label);
+}
+
+void HeadlessEventLoop::set_progress_bar(platform::ProgressBarStatus status) {
+  m_desktop->assert_main_thread();
+  m_progress_bar = status;
+}
+
+void HeadlessEventLoop::fetch_data_store_identifiers(
+    std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
+        done) {
+  m_desktop->assert_main_thread();
+  // Deferred work runs only inside this loop's passes, so `this` is alive when it runs.
+  m_desktop->defer([this, done = std::move(done)] { done(m_options.data_stores); });
+}
+
+void HeadlessEventLoop::remove_data_store(
+    const platform::DataStoreIdentifier& id,
+    std::function<void(std::expected<void, std::string>)> done) {
+  m_desktop->assert_main_thread();
+  m_desktop->defer([this, id, done = std::move(done)] {
+    if (std::erase(m_options.data_stores, id) == 0) {
+      done(std::unexpected(std::string("data store not found")));
+    } else {
+      done({});
+    }
+  });
+}
+
+// --- For tests -------------------------------------------------------------------------------
+
+std::optional<platform::Theme> HeadlessEventLoop::app_theme() const {
+  m_desktop->assert_main_thread();
+  return m_desktop->app_theme();
+}
+
+bool HeadlessEventLoop::is_application_hidden() const {
+  m_desktop->assert_main_thread();
+  return m_desktop->application_hidden();
+}
+
+platform::ActivationPolicy HeadlessEventLoop::activation_policy() const {
+  m_desktop->assert_main_thread();
+  return m_activation_policy;
+}
+
+bool HeadlessEventLoop::dock_visible() const {
+  m_desktop->assert_main_thread();
+  return m_dock_visible;
+}
+
+std::optional<std::int64_t> HeadlessEventLoop::badge_count() const {
+  m_desktop->assert_main_thread();
+  return m_badge_count;
+}
+
+std::optional<std::string> HeadlessEventLoop::badge_label() const {
+  m_desktop->assert_main_thread();
+  return m_badge_label;
+}
+
+platform::ProgressBarStatus HeadlessEventLoop::progress_bar() const {
+  m_desktop->assert_main_thread();
+  return m_progress_bar;
+}
+
+std::vector<platform::DataStoreIdentifier> HeadlessEventLoop::data_stores() const {
+  m_desktop->assert_main_thread();
+  return m_options.data_stores;
+}
+
+std::vector<std::shared_ptr<HeadlessWindow>> HeadlessEventLoop::windows() const {
+  m_desktop->assert_main_thread();
+  return m_desktop->windows();
+}
+
+std::shared_ptr<HeadlessWindow> HeadlessEventLoop::window(platform::NativeWindowId id) const {
+  m_desktop->assert_main_thread();
+  return m_desktop->window(id);
+}
+
+void HeadlessEventLoop::add_data_store(const platform::DataStoreIdentifier& id) {
+  m_desktop->assert_main_thread();
+  if (std::find(m_options.data_stores.begin(), m_options.data_stores.end(), id) ==
+      m_options.data_stores.end()) {
+    m_options.data_stores.push_back(id);
+  }
+}
+
+void HeadlessEventLoop::set_fail_create_window(bool fail) {
+  m_desktop->assert_main_thread();
+  m_options.fail_create_window = fail;
+}
+
+void HeadlessEventLoop::set_fail_create_webview(std::optional<std::string> cause) {
+  m_desktop->assert_main_thread();
+  m_options.fail_create_webview = std::move(cause);
+}
+
+void HeadlessEventLoop::set_cursor_position(std::optional<PhysicalPosition<double>> position) {
+  m_desktop->assert_main_thread();
+  m_desktop->set_cursor_position(position);
+}
+
+void HeadlessEventLoop::set_system_theme(platform::Theme theme) {
+  m_desktop->assert_main_thread();
+  m_desktop->set_system_theme(theme);
+}
+
+void HeadlessEventLoop::simulate_open_urls(std::vector<std::string> urls) {
+  m_desktop->assert_main_thread();
+  m_desktop->queue()->push(ShellEvent{shell_event::Opened{std::move(urls)}});
+}
+
+void HeadlessEventLoop::simulate_reopen() {
+  m_desktop->assert_main_thread();
+  const auto open = m_desktop->windows();
+  const bool visible =
+      std::any_of(open.begin(), open.end(), [](const auto& w) { return w->is_visible(); });
+  m_desktop->queue()->push(ShellEvent{shell_event::Reopen{visible}});
+}
+
+}  // namespace arvel::runtime::headless

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/platform/event_loop.h"
+#include "runtime/shells/headless/headless_desktop.h"
+#include "runtime/shells/headless/headless_options.h"
+#include "runtime/shells/headless/headless_web_context.h"
+#include "runtime/shells/headless/headless_webview.h"
+#include "runtime/shells/headless/headless_window.h"
+
+namespace arvel::runtime::headless {
+
+// The event loop of the headless shell, on the thread that created it. Events are handled in
+// the order they were queued: payloads posted through a proxy (from any thread) and the events
+// windows raise. The first pass starts with `NewEvents(Init)`; each pass ends with
+// `MainEventsCleared`. Once the handler sets the control flow to exit, the rest of the queue is
+// dropped, `LoopDestroyed` is delivered and proxies refuse further payloads.
+//
+// Besides the platform interface it holds the application-wide state for tests to read and
+// the entry points through which a test acts as the user or the system would.
+class HeadlessEventLoop final : public platform::EventLoop {
+ public:
+  [[nodiscard]] static std::unique_ptr<HeadlessEventLoop> create(HeadlessOptions options = {});
+  // Ends the loop for proxies: their later payloads are refused.
+  ~HeadlessEventLoop() override;
+  HeadlessEventLoop(const HeadlessEventLoop&) = delete;
+  HeadlessEventLoop& operator=(const HeadlessEventLoop&) = delete;
+
+  // EventLoop.
+  [[nodiscard]] std::shared_ptr<platform::EventLoopProxy> create_proxy() override;
+  int run_return(const Handler& handler) override;
+  std::optional<int> pump(const Handler& handler) override;
+  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError> create_window(
+      const platform::WindowAttributes& attributes) override;
+  [[nodiscard]] std::shared_ptr<platform::NativeWebContext> create_web_context(
+      const std::optional<std::string>& data_directory, bool automation) override;
+  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
+  create_webview(platform::NativeWindow& window, platform::NativeWebContext& context,
+                 platform::WebviewAttributes attributes, platform::WebviewHandlers handlers,
+                 bool as_child) override;
+  [[nodiscard]] std::optional<std::string> webview_version() override;
+  [[nodiscard]] std::optional<platform::Monitor> primary_monitor() override;
+  [[nodiscard]] std::vector<platform::Monitor> available_monitors() override;
+  [[nodiscard]] std::expected<PhysicalPosition<double>, RuntimeError> cursor_position() override;
+  void set_theme(std::optional<platform::Theme> theme) override;
+  void show_application() override;
+  void hide_application() override;
+  void set_activation_policy(platform::ActivationPolicy policy) override;
+  void set_dock_visibility(bool visible) override;
+  void set_badge_count(std::optional<std::int64_t> count) override;
+  void set_badge_label(std::optional<std::string> label) override;
+  void set_progress_bar(platform::ProgressBarStatus status) override;
+  // Both answer when the loop next runs, as the system's data-store interface answers later.
+  void fetch_data_store_identifiers(
+      std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
+          done) override;
+  void remove_data_store(const platform::DataStoreIdentifier& id,
+                         std::function<void(std::expected<void, std::string>)> done) override;
+
+  // Application-wide state, for tests.
+  [[nodiscard]] bool has_ended() const { return m_exit_code.has_value(); }
+  [[nodiscard]] std::optional<platform::Theme> app_theme() const;
+  [[nodiscard]] bool is_application_hidden() const;
+  [[nodiscard]] platform::ActivationPolicy activation_policy() const;
+  [[nodiscard]] bool dock_visible() const;
+  [[nodiscard]] std::optional<std::int64_t> badge_count() const;
+  [[nodiscard]] std::optional<std::string> badge_label() const;
+  [[nodiscard]] platform::ProgressBarStatus progress_bar() const;
+  [[nodiscard]] std::vector<platform::DataStoreIdentifier> data_stores() const;
+
+  // The open windows, in the order they were made; a window by native id (none once closed).
+  [[nodiscard]] std::vector<std::shared_ptr<HeadlessWindow>> windows() const;
+  [[nodiscard]] std::shared_ptr<HeadlessWindow> window(platform::NativeWindowId id) const;
+
+  // What a test sets up or does as the user or the system.
+  void add_data_store(const platform::DataStoreIdentifier& id);
+  void set_fail_create_window(bool fail);
+  void set_fail_create_webview(std::optional<std::string> cause);
+  void set_cursor_position(std::optional<PhysicalPosition<double>> position);
+  // The system appearance changes; windows that follow it raise a theme change.
+  void set_system_theme(platform::Theme theme);
+  // Files or URLs handed to the application, and a click on its Dock icon.
+  void simulate_open_urls(std::vector<std::string> urls);
+  void simulate_reopen();
+
+ private:
+  explicit HeadlessEventLoop(HeadlessOptions options);
+  // Delivers what is queued (and `NewEvents(Init)` first on the first pass); the exit code once
+  // the loop has ended.
+  std::optional<int> iterate(const Handler& handler);
+  // Calls the handler; ends the loop when it set exit.
+  bool deliver(const Handler& handler, platform::ShellEvent event);
+  int finish(const Handler& handler);
+
+  HeadlessOptions m_options;
+  std::shared_ptr<HeadlessDesktop> m_desktop;
+  platform::ControlFlow m_control_flow;
+  bool m_started = false;
+  std::optional<int> m_exit_code;
+  platform::ActivationPolicy m_activation_policy = platform::ActivationPolicy::Regular;
+  bool m_dock_visible = true;
+  std::optional<std::int64_t> m_badge_count;
+  std::optional<std::string> m_badge_label;
+  platform::ProgressBarStatus m_progress_bar;
+};
+
+}  // namespace arvel::runtime::headless

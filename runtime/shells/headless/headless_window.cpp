@@ -1,0 +1,635 @@
+#include "runtime/shells/headless/headless_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "runtime/shells/headless/headless_webview.h"
+
+namespace arvel::runtime::headless {
+
+using platform::Monitor;
+using platform::Theme;
+namespace window_event = platform::window_event;
+
+namespace {
+
+constexpr LogicalSize k_default_inner_size{800, 600};
+
+}  // namespace
+
+std::shared_ptr<HeadlessWindow> HeadlessWindow::create(
+    std::shared_ptr<HeadlessDesktop> desktop, const platform::WindowAttributes& attributes) {
+  desktop->assert_main_thread();
+  std::shared_ptr<HeadlessWindow> window(new HeadlessWindow(std::move(desktop), attributes));
+  window->m_id = window->m_desktop->register_window(window);
+  if (attributes.focused) window->set_focus();
+  return window;
+}
+
+HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
+                               const platform::WindowAttributes& attributes)
+    : m_desktop(std::move(desktop)), m_attributes(attributes) {
+  auto& s = m_state;
+  s.title = attributes.title;
+  s.resizable = attributes.resizable;
+  s.maximizable = attributes.maximizable;
+  s.minimizable = attributes.minimizable;
+  s.closable = attributes.closable;
+  s.decorated = attributes.decorations;
+  s.visible = attributes.visible;
+  s.focusable = attributes.focusable;
+  s.always_on_top = attributes.always_on_top;
+  s.always_on_bottom = attributes.always_on_bottom;
+  s.visible_on_all_workspaces = attributes.visible_on_all_workspaces;
+  s.content_protected = attributes.content_protected;
+  s.skip_taskbar = attributes.skip_taskbar;
+  s.shadow = attributes.shadow;
+  s.transparent = attributes.transparent;
+  s.theme = attributes.theme;
+  s.title_bar_style = attributes.title_bar_style;
+  if (attributes.traffic_light_position) {
+    s.traffic_light_position = Position{*attributes.traffic_light_position};
+  }
+  s.background_color = attributes.background_color;
+  s.icon = attributes.icon;
+
+  const auto& c = attributes.constraints;
+  auto limit = [&](std::optional<double> v) -> std::optional<Limit> {
+    if (!v) return std::nullopt;
+    return Limit{*v, c.physical};
+  };
+  m_limits = {limit(c.min_width), limit(c.min_height), limit(c.max_width), limit(c.max_height)};
+
+  // A logical position is read at the primary monitor's scale to find the monitor it lands on,
+  // then at that monitor's scale. Without a position the window opens at the primary monitor's
+  // work-area origin.
+  const auto primary = m_desktop->primary_monitor();
+  m_scale_factor = primary ? primary->scale_factor : 1.0;
+  if (attributes.position) {
+    m_outer_position = attributes.position->to_physical(m_scale_factor);
+  } else if (primary) {
+    m_outer_position = primary->work_area.position;
+  }
+  m_monitor = m_desktop->monitor_index_at(m_outer_position);
+  if (m_monitor) m_scale_factor = m_desktop->monitors()[*m_monitor].scale_factor;
+  if (attributes.position) m_outer_position = attributes.position->to_physical(m_scale_factor);
+
+  const LogicalSize logical =
+      attributes.inner_size ? attributes.inner_size->to_logical(m_scale_factor) : k_default_inner_size;
+  m_inner_size = clamp(to_physical(logical, m_scale_factor));
+
+  // Maximized and fullscreen at creation: the window appears with that geometry, no events.
+  if (const auto monitor = current_monitor()) {
+    if (attributes.maximized) {
+      m_before_maximize = Placement{m_outer_position, m_inner_size};
+      m_state.maximized = true;
+      const auto& area = monitor->work_area;
+      m_outer_position = area.position;
+      m_inner_size = clamp({area.size.width, area.size.height - std::min(area.size.height, frame_height())});
+    }
+    if (attributes.fullscreen) {
+      m_before_fullscreen = Placement{m_outer_position, m_inner_size};
+      m_state.fullscreen = true;
+      m_outer_position = monitor->position;
+      m_inner_size = monitor->size;
+    }
+  } else {
+    m_state.maximized = attributes.maximized;
+    m_state.fullscreen = attributes.fullscreen;
+  }
+}
+
+HeadlessWindow::~HeadlessWindow() {
+  if (!m_closed) mark_closed();
+}
+
+// --- Getters ---------------------------------------------------------------------------------
+
+double HeadlessWindow::scale_factor() const {
+  m_desktop->assert_main_thread();
+  return m_scale_factor;
+}
+
+PhysicalPosition<std::int32_t> HeadlessWindow::inner_position() const {
+  m_desktop->assert_main_thread();
+  return {m_outer_position.x, m_outer_position.y + static_cast<std::int32_t>(frame_height())};
+}
+
+PhysicalPosition<std::int32_t> HeadlessWindow::outer_position() const {
+  m_desktop->assert_main_thread();
+  return m_outer_position;
+}
+
+PhysicalSize<std::uint32_t> HeadlessWindow::inner_size() const {
+  m_desktop->assert_main_thread();
+  return m_inner_size;
+}
+
+PhysicalSize<std::uint32_t> HeadlessWindow::outer_size() const {
+  m_desktop->assert_main_thread();
+  return {m_inner_size.width, m_inner_size.height + frame_height()};
+}
+
+bool HeadlessWindow::is_fullscreen() const {
+  m_desktop->assert_main_thread();
+  return m_state.fullscreen;
+}
+
+bool HeadlessWindow::is_minimized() const {
+  m_desktop->assert_main_thread();
+  return m_state.minimized;
+}
+
+bool HeadlessWindow::is_maximized() const {
+  m_desktop->assert_main_thread();
+  return m_state.maximized;
+}
+
+bool HeadlessWindow::is_focused() const {
+  m_desktop->assert_main_thread();
+  return !m_closed && m_desktop->focused_window() == m_id;
+}
+
+bool HeadlessWindow::is_decorated() const {
+  m_desktop->assert_main_thread();
+  return m_state.decorated;
+}
+
+bool HeadlessWindow::is_resizable() const {
+  m_desktop->assert_main_thread();
+  return m_state.resizable;
+}
+
+bool HeadlessWindow::is_maximizable() const {
+  m_desktop->assert_main_thread();
+  return m_state.maximizable;
+}
+
+bool HeadlessWindow::is_minimizable() const {
+  m_desktop->assert_main_thread();
+  return m_state.minimizable;
+}
+
+bool HeadlessWindow::is_closable() const {
+  m_desktop->assert_main_thread();
+  return m_state.closable;
+}
+
+bool HeadlessWindow::is_visible() const {
+  m_desktop->assert_main_thread();
+  return m_state.visible && !m_desktop->application_hidden();
+}
+
+std::string HeadlessWindow::title() const {
+  m_desktop->assert_main_thread();
+  return m_state.title;
+}
+
+std::optional<Monitor> HeadlessWindow::current_monitor() const {
+  m_desktop->assert_main_thread();
+  if (m_monitor) return m_desktop->monitors()[*m_monitor];
+  return m_desktop->primary_monitor();
+}
+
+Theme HeadlessWindow::theme() const {
+  m_desktop->assert_main_thread();
+  return m_desktop->effective_theme(m_state.theme);
+}
+
+bool HeadlessWindow::is_enabled() const {
+  m_desktop->assert_main_thread();
+  return m_state.enabled;
+}
+
+bool HeadlessWindow::is_always_on_top() const {
+  m_desktop->assert_main_thread();
+  return m_state.always_on_top;
+}
+
+std::uint64_t HeadlessWindow::raw_handle() const {
+  m_desktop->assert_main_thread();
+  return m_closed ? 0 : m_id;
+}
+
+// --- Actions and setters ---------------------------------------------------------------------
+
+bool HeadlessWindow::alive() const {
+  m_desktop->assert_main_thread();
+  return !m_closed;
+}
+
+void HeadlessWindow::center() {
+  if (!alive() || m_state.fullscreen || m_state.simple_fullscreen) return;
+  const auto monitor = current_monitor();
+  if (!monitor) return;
+  // The outer frame centred in the work area; integer division truncates toward zero.
+  const auto& area = monitor->work_area;
+  const auto outer = outer_size();
+  const auto x = area.position.x + (std::int64_t{area.size.width} - outer.width) / 2;
+  const auto y = area.position.y + (std::int64_t{area.size.height} - outer.height) / 2;
+  place({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}, m_inner_size);
+}
+
+void HeadlessWindow::request_user_attention(std::optional<platform::UserAttentionType> type) {
+  if (alive()) m_state.user_attention = type;
+}
+
+void HeadlessWindow::set_enabled(bool enabled) {
+  if (alive()) m_state.enabled = enabled;
+}
+
+void HeadlessWindow::set_resizable(bool resizable) {
+  if (alive()) m_state.resizable = resizable;
+}
+
+void HeadlessWindow::set_maximizable(bool maximizable) {
+  if (alive()) m_state.maximizable = maximizable;
+}
+
+void HeadlessWindow::set_minimizable(bool minimizable) {
+  if (alive()) m_state.minimizable = minimizable;
+}
+
+void HeadlessWindow::set_closable(bool closable) {
+  if (alive()) m_state.closable = closable;
+}
+
+void HeadlessWindow::set_title(const std::string& title) {
+  if (alive()) m_state.title = title;
+}
+
+void HeadlessWindow::set_maximized(bool maximized) {
+  if (!alive() || maximized == m_state.maximized) return;
+  m_state.maximized = maximized;
+  if (m_state.fullscreen || m_state.simple_fullscreen) return;
+  if (!maximized) {
+    if (auto before = std::exchange(m_before_maximize, std::nullopt)) {
+      place(before->outer_position, before->inner_size);
+    }
+    return;
+  }
+  const auto monitor = current_monitor();
+  if (!monitor) return;
+  m_before_maximize = Placement{m_outer_position, m_inner_size};
+  const auto& area = monitor->work_area;
+  const std::uint32_t frame = std::min(area.size.height, frame_height());
+  place(area.position, clamp({area.size.width, area.size.height - frame}));
+}
+
+void HeadlessWindow::set_minimized(bool minimized) {
+  if (!alive()) return;
+  m_state.minimized = minimized;
+  if (minimized) m_desktop->unfocus(m_id);
+}
+
+void HeadlessWindow::set_visible(bool visible) {
+  if (!alive()) return;
+  m_state.visible = visible;
+  // Showing a window brings it to the front with the focus, as ordering a window front does.
+  if (visible) {
+    set_focus();
+  } else {
+    m_desktop->unfocus(m_id);
+  }
+}
+
+void HeadlessWindow::set_decorations(bool decorations) {
+  if (alive()) change_frame([&] { m_state.decorated = decorations; });
+}
+
+void HeadlessWindow::set_shadow(bool shadow) {
+  if (alive()) m_state.shadow = shadow;
+}
+
+void HeadlessWindow::set_always_on_bottom(bool on_bottom) {
+  if (alive()) m_state.always_on_bottom = on_bottom;
+}
+
+void HeadlessWindow::set_always_on_top(bool on_top) {
+  if (alive()) m_state.always_on_top = on_top;
+}
+
+void HeadlessWindow::set_visible_on_all_workspaces(bool visible) {
+  if (alive()) m_state.visible_on_all_workspaces = visible;
+}
+
+void HeadlessWindow::set_content_protected(bool protected_) {
+  if (alive()) m_state.content_protected = protected_;
+}
+
+void HeadlessWindow::set_inner_size(const Size& size) {
+  if (!alive()) return;
+  const auto physical = clamp(size.to_physical(m_scale_factor));
+  if (m_state.fullscreen || m_state.simple_fullscreen) {
+    if (m_before_fullscreen) m_before_fullscreen->inner_size = physical;
+    return;
+  }
+  m_state.maximized = false;
+  m_before_maximize.reset();
+  place(m_outer_position, physical);
+}
+
+void HeadlessWindow::set_min_inner_size(const std::optional<Size>& size) {
+  if (!alive()) return;
+  set_limits(size, MinWidth, MinHeight);
+  apply_limits();
+}
+
+void HeadlessWindow::set_max_inner_size(const std::optional<Size>& size) {
+  if (!alive()) return;
+  set_limits(size, MaxWidth, MaxHeight);
+  apply_limits();
+}
+
+void HeadlessWindow::set_size_constraints(const platform::WindowSizeConstraints& constraints) {
+  if (!alive()) return;
+  auto limit = [&](std::optional<double> v) -> std::optional<Limit> {
+    if (!v) return std::nullopt;
+    return Limit{*v, constraints.physical};
+  };
+  m_limits = {limit(constraints.min_width), limit(constraints.min_height),
+              limit(constraints.max_width), limit(constraints.max_height)};
+  apply_limits();
+}
+
+void HeadlessWindow::set_outer_position(const Position& position) {
+  if (!alive()) return;
+  const auto physical = position.to_physical(m_scale_factor);
+  if (m_state.fullscreen || m_state.simple_fullscreen) {
+    if (m_before_fullscreen) m_before_fullscreen->outer_position = physical;
+    return;
+  }
+  m_state.maximized = false;
+  m_before_maximize.reset();
+  place(physical, m_inner_size);
+}
+
+void HeadlessWindow::set_fullscreen(bool fullscreen) {
+  if (alive()) change_fullscreen(&State::fullscreen, fullscreen);
+}
+
+void HeadlessWindow::set_simple_fullscreen(bool fullscreen) {
+  if (alive()) change_fullscreen(&State::simple_fullscreen, fullscreen);
+}
+
+void HeadlessWindow::set_focus() {
+  if (!alive()) return;
+  if (m_state.visible && !m_state.minimized && m_state.focusable &&
+      !m_desktop->application_hidden()) {
+    m_desktop->focus(m_id);
+  }
+}
+
+void HeadlessWindow::set_focusable(bool focusable) {
+  if (!alive()) return;
+  m_state.focusable = focusable;
+  if (!focusable) m_desktop->unfocus(m_id);
+}
+
+void HeadlessWindow::set_icon(std::optional<platform::RgbaImage> icon) {
+  if (alive()) m_state.icon = std::move(icon);
+}
+
+void HeadlessWindow::set_skip_taskbar(bool skip) {
+  if (alive()) m_state.skip_taskbar = skip;
+}
+
+std::expected<void, std::string> HeadlessWindow::set_cursor_grab(bool grab) {
+  if (alive()) m_state.cursor_grab = grab;
+  return {};
+}
+
+void HeadlessWindow::set_cursor_visible(bool visible) {
+  if (alive()) m_state.cursor_visible = visible;
+}
+
+void HeadlessWindow::set_cursor_icon(platform::CursorIcon icon) {
+  if (alive()) m_state.cursor_icon = icon;
+}
+
+std::expected<void, std::string> HeadlessWindow::set_cursor_position(const Position& position) {
+  if (!alive()) return {};
+  // Relative to the content area: the global pointer moves there.
+  const auto offset = position.to_physical(m_scale_factor);
+  const auto origin = inner_position();
+  m_desktop->set_cursor_position(PhysicalPosition<double>{
+      static_cast<double>(origin.x) + offset.x, static_cast<double>(origin.y) + offset.y});
+  return {};
+}
+
+std::expected<void, std::string> HeadlessWindow::set_ignore_cursor_events(bool ignore) {
+  if (alive()) m_state.ignore_cursor_events = ignore;
+  return {};
+}
+
+void HeadlessWindow::set_title_bar_style(platform::TitleBarStyle style) {
+  if (alive()) change_frame([&] { m_state.title_bar_style = style; });
+}
+
+void HeadlessWindow::set_traffic_light_position(const Position& position) {
+  if (alive()) m_state.traffic_light_position = position;
+}
+
+void HeadlessWindow::set_theme(std::optional<Theme> theme) {
+  if (!alive()) return;
+  const Theme before = this->theme();
+  m_state.theme = theme;
+  const Theme after = this->theme();
+  if (after != before) raise(window_event::ThemeChanged{after});
+}
+
+void HeadlessWindow::set_background_color(std::optional<platform::Rgba> color) {
+  if (alive()) m_state.background_color = color;
+}
+
+std::expected<void, std::string> HeadlessWindow::start_dragging() {
+  if (alive()) ++m_state.drag_starts;
+  return {};
+}
+
+std::expected<void, std::string> HeadlessWindow::start_resize_dragging(
+    platform::ResizeDirection direction) {
+  if (alive()) m_state.resize_drag = direction;
+  return {};
+}
+
+void HeadlessWindow::request_redraw() {
+  if (alive()) ++m_state.redraw_requests;
+}
+
+void HeadlessWindow::close() {
+  if (alive()) mark_closed();
+}
+
+// --- Test entry points -----------------------------------------------------------------------
+
+std::vector<std::shared_ptr<HeadlessWebview>> HeadlessWindow::webviews() const {
+  m_desktop->assert_main_thread();
+  std::vector<std::shared_ptr<HeadlessWebview>> result;
+  for (const auto& weak : m_webviews) {
+    if (auto webview = weak.lock()) result.push_back(std::move(webview));
+  }
+  return result;
+}
+
+void HeadlessWindow::simulate_resize(PhysicalSize<std::uint32_t> size) {
+  if (!alive() || !m_state.resizable || m_state.fullscreen || m_state.simple_fullscreen) return;
+  m_state.maximized = false;
+  m_before_maximize.reset();
+  place(m_outer_position, clamp(size));
+}
+
+void HeadlessWindow::simulate_move(PhysicalPosition<std::int32_t> position) {
+  if (!alive() || m_state.fullscreen || m_state.simple_fullscreen) return;
+  m_state.maximized = false;
+  m_before_maximize.reset();
+  place(position, m_inner_size);
+}
+
+void HeadlessWindow::simulate_focus() { set_focus(); }
+
+void HeadlessWindow::simulate_blur() {
+  if (alive()) m_desktop->unfocus(m_id);
+}
+
+void HeadlessWindow::simulate_close_request() {
+  if (alive() && m_state.closable) raise(window_event::CloseRequested{});
+}
+
+void HeadlessWindow::simulate_scale_factor_change(double scale_factor) {
+  if (alive() && validate_scale_factor(scale_factor)) change_scale_factor(scale_factor);
+}
+
+void HeadlessWindow::attach_webview(const std::shared_ptr<HeadlessWebview>& webview) {
+  m_desktop->assert_main_thread();
+  std::erase_if(m_webviews, [](const auto& weak) { return weak.expired(); });
+  m_webviews.push_back(webview);
+}
+
+void HeadlessWindow::detach_webview(const HeadlessWebview* webview) {
+  m_desktop->assert_main_thread();
+  std::erase_if(m_webviews, [&](const auto& weak) {
+    auto locked = weak.lock();
+    return !locked || locked.get() == webview;
+  });
+}
+
+// --- Internals -------------------------------------------------------------------------------
+
+void HeadlessWindow::raise(platform::ShellWindowEvent event) {
+  if (!m_closed) m_desktop->raise(m_id, std::move(event));
+}
+
+std::uint32_t HeadlessWindow::frame_height() const {
+  if (!m_state.decorated || m_state.fullscreen || m_state.simple_fullscreen ||
+      m_state.title_bar_style == platform::TitleBarStyle::Overlay) {
+    return 0;
+  }
+  return round_to<std::uint32_t>(k_title_bar_height * m_scale_factor);
+}
+
+PhysicalSize<std::uint32_t> HeadlessWindow::clamp(PhysicalSize<std::uint32_t> size) const {
+  // Limits are compared in physical pixels at the current scale; a maximum wins over a minimum.
+  auto physical = [&](LimitSide side) -> std::optional<double> {
+    const auto& limit = m_limits[side];
+    if (!limit) return std::nullopt;
+    return limit->physical ? limit->value : limit->value * m_scale_factor;
+  };
+  double width = size.width;
+  double height = size.height;
+  if (auto v = physical(MinWidth)) width = std::max(width, *v);
+  if (auto v = physical(MinHeight)) height = std::max(height, *v);
+  if (auto v = physical(MaxWidth)) width = std::min(width, *v);
+  if (auto v = physical(MaxHeight)) height = std::min(height, *v);
+  return {round_to<std::uint32_t>(width), round_to<std::uint32_t>(height)};
+}
+
+void HeadlessWindow::place(PhysicalPosition<std::int32_t> outer_position,
+                           PhysicalSize<std::uint32_t> inner_size) {
+  const bool moved = outer_position != m_outer_position;
+  const bool resized = inner_size != m_inner_size;
+  m_outer_position = outer_position;
+  m_inner_size = inner_size;
+  if (moved) raise(window_event::Moved{outer_position});
+  if (resized) raise(window_event::Resized{inner_size});
+  if (moved) follow_monitor();
+}
+
+void HeadlessWindow::follow_monitor() {
+  const auto monitor = m_desktop->monitor_index_at(m_outer_position);
+  if (monitor == m_monitor) return;
+  m_monitor = monitor;
+  if (const auto now = current_monitor()) change_scale_factor(now->scale_factor);
+}
+
+void HeadlessWindow::change_scale_factor(double scale_factor) {
+  if (scale_factor == m_scale_factor) return;
+  // The logical size is kept: the physical size follows the new factor.
+  const auto logical = to_logical(m_inner_size, m_scale_factor);
+  m_scale_factor = scale_factor;
+  const auto inner = to_physical(logical, scale_factor);
+  raise(window_event::ScaleFactorChanged{scale_factor, inner});
+  if (inner != m_inner_size) {
+    m_inner_size = inner;
+    raise(window_event::Resized{inner});
+  }
+}
+
+void HeadlessWindow::change_frame(const std::function<void()>& change) {
+  const std::uint32_t outer_height = m_inner_size.height + frame_height();
+  change();
+  const std::uint32_t frame = std::min(outer_height, frame_height());
+  const PhysicalSize<std::uint32_t> inner{m_inner_size.width, outer_height - frame};
+  if (inner != m_inner_size) {
+    m_inner_size = inner;
+    raise(window_event::Resized{inner});
+  }
+}
+
+void HeadlessWindow::change_fullscreen(bool State::*mode, bool on) {
+  if (m_state.*mode == on) return;
+  const bool was_fullscreen = m_state.fullscreen || m_state.simple_fullscreen;
+  m_state.*mode = on;
+  const bool is_fullscreen = m_state.fullscreen || m_state.simple_fullscreen;
+  if (is_fullscreen == was_fullscreen) return;
+  if (is_fullscreen) {
+    const auto monitor = current_monitor();
+    if (!monitor) return;
+    m_before_fullscreen = Placement{m_outer_position, m_inner_size};
+    place(monitor->position, monitor->size);
+  } else if (auto before = std::exchange(m_before_fullscreen, std::nullopt)) {
+    place(before->outer_position, before->inner_size);
+  }
+}
+
+void HeadlessWindow::set_limits(const std::optional<Size>& size, LimitSide width,
+                                LimitSide height) {
+  if (!size) {
+    m_limits[width].reset();
+    m_limits[height].reset();
+  } else if (const auto* p = std::get_if<PhysicalSize<std::uint32_t>>(&size->value)) {
+    m_limits[width] = Limit{static_cast<double>(p->width), true};
+    m_limits[height] = Limit{static_cast<double>(p->height), true};
+  } else {
+    const auto& l = std::get<LogicalSize>(size->value);
+    m_limits[width] = Limit{l.width, false};
+    m_limits[height] = Limit{l.height, false};
+  }
+}
+
+void HeadlessWindow::apply_limits() {
+  if (m_state.fullscreen || m_state.simple_fullscreen) return;
+  place(m_outer_position, clamp(m_inner_size));
+}
+
+void HeadlessWindow::mark_closed() {
+  // The focus goes first, then the window leaves the desktop and reports itself destroyed.
+  m_desktop->unfocus(m_id);
+  for (const auto& webview : webviews()) webview->mark_window_closed();
+  m_desktop->unregister_window(m_id);
+  m_desktop->raise(m_id, window_event::Destroyed{});
+  m_closed = true;
+  m_state.visible = false;
+}
+
+}  // namespace arvel::runtime::headless

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "runtime/window_creation.h"
+#include "tests/runtime/runtime_fixture.h"
+#include "utils/log.h"
+
+namespace arvel::runtime::testing {
+namespace {
+
+namespace wm = window_message;
+using platform::Monitor;
+
+using RuntimeTest = RuntimeFixture;
+
+TEST_F(RuntimeTest, GetterOnTheMainThreadAnswersInline) {
+  pump();  // ready
+  DetachedWindow window = create_window("main");
+  // Created inline on the main thread, so the window exists and the getter needs no loop turn.
+  auto title = window.dispatcher.get<wm::Title>();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(*title, "test");
+  auto size = window.dispatcher.get<wm::InnerSize>();
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, (PhysicalSize<std::uint32_t>{800, 600}));
+  EXPECT_EQ(events_of<run_events::Ready>().size(), 1u);
+}
+
+TEST_F(RuntimeTest, GetterFromAWorkerWaitsForTheMainThread) {
+  pump();
+  DetachedWindow window = create_window("main");
+  std::atomic<bool> done = false;
+  RuntimeResult<std::string> title = std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
+  std::thread worker([&] {
+    (void)window.dispatcher.send(wm::SetTitle{"from a worker"});
+    title = window.dispatcher.get<wm::Title>();
+    done = true;
+  });
+  pump_until([&] { return done.load(); });
+  worker.join();
+  ASSERT_TRUE(title);
+  EXPECT_EQ(*title, "from a worker");
+}
+
+TEST_F(RuntimeTest, GetterOnAClosedWindowFailsToReceive) {
+  pump();
+  DetachedWindow window = create_window("main");
+  DetachedWindow other = create_window("other");  // keeps the loop from exiting
+  ASSERT_TRUE(window.dispatcher.close());
+  pump();
+  auto visible = window.dispatcher.get<wm::IsVisible>();
+  ASSERT_FALSE(visible);
+  EXPECT_EQ(visible.error().kind(), RuntimeError::Kind::FailedToReceiveMessage);
+  EXPECT_EQ(visible.error().message(), "failed to receive message from webview");
+  EXPECT_TRUE(other.dispatcher.get<wm::IsVisible>());
+}
+
+TEST_F(RuntimeTest, CloseRequestPreventedOnlyByAListenerThatAnswersInTime) {
+  pump();
+  DetachedWindow keep = create_window("keep");
+  DetachedWindow late = create_window("late");
+  PreventSender late_signal;
+  keep.dispatcher.on_window_event([](const WindowEvent& event) {
+    if (auto* close = std::get_if<window_events::CloseRequested>(&event)) close->signal->send(true);
+  });
+  late.dispatcher.on_window_event([&](const WindowEvent& event) {
+    if (auto* close = std::get_if<window_events::CloseRequested>(&event)) late_signal = close->signal;
+  });
+  pump();  // the listeners are added by posted messages
+
+  ASSERT_TRUE(keep.dispatcher.close());
+  ASSERT_TRUE(late.dispatcher.close());
+  pump();
+  ASSERT_TRUE(late_signal);
+  late_signal->send(true);  // after the listeners returned: too late
+  pump();
+
+  EXPECT_TRUE(keep.dispatcher.get<wm::IsVisible>());
+  EXPECT_FALSE(late.dispatcher.get<wm::IsVisible>());
+  // Both close requests reached the application callback with the window's label.
+  int close_requests = 0;
+  for (const auto& e : events_of<run_events::WindowEvent>()) {
+    if (std::holds_alternative<window_events::CloseRequested>(e.event)) ++close_requests;
+  }
+  EXPECT_EQ(close_requests, 2);
+}
+
+TEST_F(RuntimeTest, DestroyingTheLastWindowRequestsExitWhichMayBePrevented) {
+  pump();
+  DetachedWindow window = create_window("main");
+  on_event = [](const RunEvent& event) {
+    if (auto* exit = std::get_if<run_events::ExitRequested>(&event)) exit->signal->send(true);
+  };
+  ASSERT_TRUE(window.dispatcher.destroy());
+  pump();
+  pump();
+  const auto requests = events_of<run_events::ExitRequested>();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].code, std::nullopt);
+  EXPECT_FALSE(pump().has_value());  // prevented: the loop runs on with no windows
+  EXPECT_TRUE(events_of<run_events::Exit>().empty());
+
+  // Without prevention the loop ends with status 0 after the exit event.
+  on_event = nullptr;
+  DetachedWindow second = create_window("second");
+  ASSERT_TRUE(second.dispatcher.destroy());
+  std::optional<int> code;
+  for (int i = 0; i < 5 && !code; ++i) code = pump();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(events_of<run_events::Exit>().size(), 1u);
+}
+
+TEST_F(RuntimeTest, RequestExitCarriesItsCode) {
+  pump();
+  ASSERT_TRUE(handle().request_exit(3));
+  std::optional<int> code;
+  for (int i = 0; i < 5 && !code; ++i) code = pump();
+  const auto requests = events_of<run_events::ExitRequested>();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].code, 3);
+  EXPECT_EQ(code, 3);
+  // Posting after the loop ended fails.
+  auto after = handle().request_exit(0);
+  ASSERT_FALSE(after);
+  EXPECT_EQ(after.error().message(), "failed to send message to the webview");
+}
+
+TEST_F(RuntimeTest, AutoResizedChildFollowsTheWindow) {
+  pump();
+  DetachedWindow window = create_window("main", /*with_webview=*/false);
+  WebviewAttributes attributes;
+  attributes.bounds = Rect{Position{LogicalPosition{400, 0}}, Size{LogicalSize{400, 600}}};
+  attributes.auto_resize = true;
+  auto child = window.dispatcher.create_webview(pending_webview("child", attributes));
+  ASSERT_TRUE(child);
+  // Rates (0.5, 0, 0.5, 1) of an 800 x 600 window.
+  auto native = loop().windows().front();
+  native->simulate_resize({1000, 800});
+  pump();
+  auto bounds = child->dispatcher.bounds();
+  ASSERT_TRUE(bounds);
+  EXPECT_EQ(bounds->position.to_logical(1.0), (LogicalPosition{500, 0}));
+  EXPECT_EQ(bounds->size.to_logical(1.0), (LogicalSize{500, 800}));
+}
+
+TEST_F(RuntimeTest, CentresAndKeepsWindowsInsideTheWorkArea) {
+  Monitor monitor;
+  monitor.size = {1440, 900};
+  monitor.work_area = {{0, 25}, {1440, 875}};
+  EXPECT_EQ(calculate_window_center_position({800, 600}, monitor),
+            (PhysicalPosition<std::int32_t>{320, 162}));
+
+  headless::HeadlessOptions options;
+  options.monitors = {monitor};
+  start(options);
+  pump();
+
+  PendingWindow centred = pending_window("centred");
+  centred.center = true;
+  auto a = handle().create_window(std::move(centred));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a->dispatcher.get<wm::OuterPosition>(), (PhysicalPosition<std::int32_t>{320, 162}));
+
+  PendingWindow big = pending_window("big", {2000, 1500});
+  big.attributes.inner_size = Size{PhysicalSize<std::uint32_t>{2000, 1500}};
+  big.prevent_overflow = Size{PhysicalSize<std::uint32_t>{40, 50}};
+  auto b = handle().create_window(std::move(big));
+  ASSERT_TRUE(b);
+  EXPECT_EQ(*b->dispatcher.get<wm::InnerSize>(), (PhysicalSize<std::uint32_t>{1400, 825}));
+}
+
+TEST_F(RuntimeTest, WebViewsOfOneDataDirectoryShareAWebContext) {
+  pump();
+  DetachedWindow window = create_window("main", false);
+  WebviewAttributes attributes;
+  attributes.data_directory = "/tmp/arvel-shared";
+  attributes.bounds = Rect{};
+  auto a = window.dispatcher.create_webview(pending_webview("a", attributes));
+  auto b = window.dispatcher.create_webview(pending_webview("b", attributes));
+  ASSERT_TRUE(a && b);
+  auto& store = *runtime().context()->web_context_store();
+  EXPECT_EQ(store.size(), 1u);
+  EXPECT_EQ(store.labels(attributes.data_directory), (std::set<std::string>{"a", "b"}));
+  auto natives = loop().windows().front()->webviews();
+  ASSERT_EQ(natives.size(), 2u);
+  EXPECT_EQ(natives[0]->context(), natives[1]->context());
+
+  ASSERT_TRUE(a->dispatcher.send(webview_message::Close{}));
+  EXPECT_EQ(store.labels(attributes.data_directory), (std::set<std::string>{"b"}));
+  ASSERT_TRUE(b->dispatcher.send(webview_message::Close{}));
+  EXPECT_EQ(store.size(), 0u);
+}
+
+TEST_F(RuntimeTest, ProxyUrlSchemes) {
+  pump();
+  auto sink = log::CapturingSink::install();
+  DetachedWindow window = create_window("main", false);
+  WebviewAttributes ftp;
+  ftp.proxy_url = *Url::parse("ftp://proxy.local:21");
+  ftp.bounds = Rect{};
+  (void)window.dispatcher.create_webview(pending_webview("ftp", ftp));
+  sink->uninstall();
+  // The creation failed on the main thread and was logged; no web view came to exist.
+  EXPECT_TRUE(sink->contains(log::Level::Error, "failed to create webview: Invalid proxy url"));
+  EXPECT_TRUE(loop().windows().front()->webviews().empty());
+
+  WebviewAttributes http;
+  http.proxy_url = *Url::parse("http://proxy.local");
+  http.bounds = Rect{};
+  ASSERT_TRUE(window.dispatcher.create_webview(pending_webview("http", http)));
+  auto natives = loop().windows().front()->webviews();
+  ASSERT_EQ(natives.size(), 1u);
+  ASSERT_TRUE(natives[0]->attributes().proxy);
+  EXPECT_EQ(natives[0]->attributes().proxy->kind, platform::ProxyEndpoint::Kind::Http);
+  EXPECT_EQ(natives[0]->attributes().proxy->host, "proxy.local");
+  EXPECT_EQ(natives[0]->attributes().proxy->port, "");
+}
+
+TEST_F(RuntimeTest, WindowEventsReachListenersAndTheApplication) {
+  pump();
+  DetachedWindow window = create_window("main");
+  std::vector<WindowEvent> seen;
+  window.dispatcher.on_window_event([&](const WindowEvent& e) { seen.push_back(e); });
+  pump();
+  auto native = loop().windows().front();
+  native->simulate_resize({1000, 700});
+  native->simulate_move({10, 20});
+  pump();
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(std::get<window_events::Resized>(seen[0]).size, (PhysicalSize<std::uint32_t>{1000, 700}));
+  EXPECT_EQ(std::get<window_events::Moved>(seen[1]).position, (PhysicalPosition<std::int32_t>{10, 20}));
+  const auto app_events = events_of<run_events::WindowEvent>();
+  ASSERT_FALSE(app_events.empty());
+  EXPECT_EQ(app_events.front().label, "main");
+}
+
+TEST(Labels, FollowTheLabelRule) {
+  for (const char* label : {"main", "settings/about", "a:b_c-d", "", "fenêtre", "окно1", "窓"}) {
+    EXPECT_TRUE(is_label_valid(label)) << label;
+  }
+  for (const char* label : {"has space", "full.stop", "tab\t", "emoji😀", "\xff"}) {
+    EXPECT_FALSE(is_label_valid(label)) << label;
+  }
+  auto refused = PendingWindow::create({}, "has space");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(),
+            "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
+}
+
+}  // namespace
+}  // namespace arvel::runtime::testing
