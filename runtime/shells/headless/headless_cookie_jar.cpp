@@ -43,8 +43,7 @@ bool domain_matches(const Cookie& cookie, std::string_view host) {
   const std::string domain = canonical_domain(cookie.domain);
   const std::string h = lower(host);
   if (h == domain) return true;
-  return h.size() > domain.size() && h.ends_with(domain) &&
-         h[h.size() - domain.size() - 1] == '.';
+  return h.size() > domain.size() && h.ends_with(domain) && h[h.size() - domain.size() - 1] == '.';
 }
 
 bool path_matches(const Cookie& cookie, std::string_view path) {

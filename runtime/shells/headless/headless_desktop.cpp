@@ -29,7 +29,9 @@ void HeadlessDesktop::raise(NativeWindowId id, platform::ShellWindowEvent event)
   m_queue->push(platform::ShellEvent{platform::shell_event::WindowEvent{id, std::move(event)}});
 }
 
-void HeadlessDesktop::defer(HeadlessEventQueue::Task task) { m_queue->push(std::move(task)); }
+void HeadlessDesktop::defer(HeadlessEventQueue::Task task) {
+  m_queue->push(std::move(task));
+}
 
 std::optional<platform::Monitor> HeadlessDesktop::primary_monitor() const {
   if (!m_primary) return std::nullopt;

@@ -18,8 +18,8 @@ class HeadlessWindow;
 
 // The simulated window system that the loop, its windows and its web views share: monitors, the
 // pointer, the table of open windows, which window has the focus, the appearance and whether the
-// application is hidden. Window events go into the loop's queue. Everything but `queue()` is used on
-// the loop's thread only, so nothing here is locked.
+// application is hidden. Window events go into the loop's queue. Everything but `queue()` is used
+// on the loop's thread only, so nothing here is locked.
 class HeadlessDesktop {
  public:
   explicit HeadlessDesktop(const HeadlessOptions& options);
@@ -54,9 +54,7 @@ class HeadlessDesktop {
 
   // Focus: one window at a time. Focusing a window takes the focus from the previous one; both
   // changes are raised as focus events.
-  [[nodiscard]] std::optional<platform::NativeWindowId> focused_window() const {
-    return m_focused;
-  }
+  [[nodiscard]] std::optional<platform::NativeWindowId> focused_window() const { return m_focused; }
   void focus(platform::NativeWindowId id);
   // Takes the focus from `id` when it has it.
   void unfocus(platform::NativeWindowId id);

@@ -31,7 +31,9 @@ std::unique_ptr<HeadlessEventLoop> HeadlessEventLoop::create(HeadlessOptions opt
 HeadlessEventLoop::HeadlessEventLoop(HeadlessOptions options)
     : m_options(std::move(options)), m_desktop(std::make_shared<HeadlessDesktop>(m_options)) {}
 
-HeadlessEventLoop::~HeadlessEventLoop() { m_desktop->queue()->close(); }
+HeadlessEventLoop::~HeadlessEventLoop() {
+  m_desktop->queue()->close();
+}
 
 // --- Running ---------------------------------------------------------------------------------
 
@@ -46,7 +48,9 @@ int HeadlessEventLoop::run_return(const Handler& handler) {
   }
 }
 
-std::optional<int> HeadlessEventLoop::pump(const Handler& handler) { return iterate(handler); }
+std::optional<int> HeadlessEventLoop::pump(const Handler& handler) {
+  return iterate(handler);
+}
 
 std::optional<int> HeadlessEventLoop::iterate(const Handler& handler) {
   m_desktop->assert_main_thread();

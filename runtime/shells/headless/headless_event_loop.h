@@ -17,9 +17,10 @@ namespace arvel::runtime::headless {
 
 // The event loop of the headless shell, on the thread that created it. Events are handled in
 // the order they were queued: payloads posted through a proxy (from any thread) and the events
-// windows raise. The first pass starts with `NewEvents(Init)`; each pass ends with
-// `MainEventsCleared`. Once the handler sets the control flow to exit, the rest of the queue is
-// dropped, `LoopDestroyed` is delivered and proxies refuse further payloads.
+// windows raise. The first pass starts with `NewEvents(Init)`; a pass runs until the queue is
+// empty, including what the handler queues meanwhile, and ends with `MainEventsCleared`. Once the
+// handler sets the control flow to exit, the rest of the queue is dropped, `LoopDestroyed` is
+// delivered and proxies refuse further payloads.
 //
 // Besides the platform interface it holds the application-wide state for tests to read and
 // the entry points through which a test acts as the user or the system would.

@@ -154,8 +154,7 @@ std::expected<Rect, std::string> HeadlessWebview::bounds() {
   m_desktop->assert_main_thread();
   if (!m_child) {
     if (auto window = m_window.lock()) {
-      m_bounds = Rect{LogicalPosition{},
-                      to_logical(window->inner_size(), window->scale_factor())};
+      m_bounds = Rect{LogicalPosition{}, to_logical(window->inner_size(), window->scale_factor())};
     }
   }
   return m_bounds;

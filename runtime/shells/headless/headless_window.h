@@ -136,7 +136,8 @@ class HeadlessWindow final : public platform::NativeWindow,
   void set_theme(std::optional<platform::Theme> theme) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
   std::expected<void, std::string> start_dragging() override;
-  std::expected<void, std::string> start_resize_dragging(platform::ResizeDirection direction) override;
+  std::expected<void, std::string> start_resize_dragging(
+      platform::ResizeDirection direction) override;
   void request_redraw() override;
   void close() override;
 
@@ -180,7 +181,8 @@ class HeadlessWindow final : public platform::NativeWindow,
     PhysicalSize<std::uint32_t> inner_size;
   };
 
-  HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop, const platform::WindowAttributes& attributes);
+  HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
+                 const platform::WindowAttributes& attributes);
 
   // Asserts the loop's thread; false once the window is closed, when setters do nothing.
   [[nodiscard]] bool alive() const;

@@ -46,7 +46,9 @@ TEST(HeadlessEventLoop, ExitDropsTheRestDeliversLoopDestroyedAndRefusesPayloads)
   auto proxy = loop->create_proxy();
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(proxy->send(payload(i)));
 
-  Recorder recorder{.exit_on = "user 2", .exit_code = 7};
+  Recorder recorder;
+  recorder.exit_on = "user 2";
+  recorder.exit_code = 7;
   EXPECT_EQ(recorder.pump(*loop), (Strings{"init", "user 1", "user 2", "destroyed loop"}));
   EXPECT_TRUE(loop->has_ended());
   EXPECT_FALSE(proxy->send(payload(4)));
@@ -129,12 +131,16 @@ TEST(HeadlessEventLoop, ThemeFollowsWindowThenApplicationThenSystem) {
 
 TEST(HeadlessEventLoop, DataStoresAnswerOnTheNextPass) {
   const platform::DataStoreIdentifier a{1}, b{2};
-  auto loop = HeadlessEventLoop::create({.data_stores = {a}});
+  HeadlessOptions options;
+  options.data_stores = {a};
+  auto loop = HeadlessEventLoop::create(options);
   loop->add_data_store(b);
 
   std::vector<std::string> answers;
-  loop->remove_data_store(a, [&](auto result) { answers.push_back(result ? "ok" : result.error()); });
-  loop->remove_data_store(a, [&](auto result) { answers.push_back(result ? "ok" : result.error()); });
+  loop->remove_data_store(a,
+                          [&](auto result) { answers.push_back(result ? "ok" : result.error()); });
+  loop->remove_data_store(a,
+                          [&](auto result) { answers.push_back(result ? "ok" : result.error()); });
   loop->fetch_data_store_identifiers([&](auto result) {
     answers.push_back(fmt::format("{} left, first {}", result->size(), (*result)[0][0]));
   });
@@ -145,8 +151,11 @@ TEST(HeadlessEventLoop, DataStoresAnswerOnTheNextPass) {
 }
 
 TEST(HeadlessEventLoop, CreationFailuresAndMissingPieces) {
-  auto loop = HeadlessEventLoop::create(
-      {.monitors = {}, .cursor_position = std::nullopt, .webview_version = std::nullopt});
+  HeadlessOptions bare;
+  bare.monitors.clear();
+  bare.cursor_position.reset();
+  bare.webview_version.reset();
+  auto loop = HeadlessEventLoop::create(bare);
   EXPECT_FALSE(loop->primary_monitor());
   EXPECT_FALSE(loop->webview_version());
   EXPECT_EQ(loop->cursor_position().error().kind(), RuntimeError::Kind::FailedToGetCursorPosition);

@@ -15,7 +15,15 @@ using platform::HttpResponse;
 using platform::Responder;
 using Strings = std::vector<std::string>;
 
-std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text(const std::vector<std::uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+platform::WebviewAttributes at(std::string url) {
+  platform::WebviewAttributes attributes;
+  attributes.url = std::move(url);
+  return attributes;
+}
 
 // A loop with one window; `make` builds a web view in it.
 class HeadlessWebviewTest : public ::testing::Test {
@@ -28,7 +36,9 @@ class HeadlessWebviewTest : public ::testing::Test {
     EXPECT_TRUE(webview);
     return std::dynamic_pointer_cast<HeadlessWebview>(*webview);
   }
-  void pump() { loop->pump([](platform::ShellEvent, platform::ControlFlow&) {}); }
+  void pump() {
+    loop->pump([](platform::ShellEvent, platform::ControlFlow&) {});
+  }
 
   std::unique_ptr<HeadlessEventLoop> loop = HeadlessEventLoop::create();
   std::shared_ptr<platform::NativeWindow> window = *loop->create_window({});
@@ -71,13 +81,14 @@ TEST_F(HeadlessWebviewTest, AnswerThatNeedsTheLoopArrivesWhileTheTestPumps) {
   struct Answer : platform::UserPayload {
     std::unique_ptr<Responder> responder;
   };
+  std::jthread worker;
   platform::WebviewAttributes attributes;
   attributes.custom_protocols["ipc"] = [&](HttpRequest, std::unique_ptr<Responder> r) {
-    std::thread([proxy, r = std::move(r)]() mutable {
+    worker = std::jthread([proxy, r = std::move(r)]() mutable {
       auto answer = std::make_unique<Answer>();
       answer->responder = std::move(r);
       proxy->send(std::move(answer));
-    }).detach();
+    });
   };
   auto webview = make(std::move(attributes));
 
@@ -131,7 +142,7 @@ TEST_F(HeadlessWebviewTest, NavigationGateDecidesAndPageLoadsFollowOnTheNextPass
   handlers.page_load = [&](platform::PageLoadEvent event, const std::string& url) {
     log.push_back((event == platform::PageLoadEvent::Started ? "started " : "finished ") + url);
   };
-  auto webview = make({.url = "app://localhost/"}, std::move(handlers));
+  auto webview = make(at("app://localhost/"), std::move(handlers));
   EXPECT_EQ(webview->url(), "app://localhost/");
   EXPECT_EQ(log, (Strings{"ask app://localhost/"}));
   pump();
@@ -143,8 +154,9 @@ TEST_F(HeadlessWebviewTest, NavigationGateDecidesAndPageLoadsFollowOnTheNextPass
   ASSERT_TRUE(webview->load_url("https://allowed.example/"));
   EXPECT_EQ(webview->url(), "https://allowed.example/");
   pump();
-  EXPECT_EQ(log, (Strings{"ask https://denied.example/", "ask https://allowed.example/",
-                          "started https://allowed.example/", "finished https://allowed.example/"}));
+  EXPECT_EQ(log,
+            (Strings{"ask https://denied.example/", "ask https://allowed.example/",
+                     "started https://allowed.example/", "finished https://allowed.example/"}));
 }
 
 TEST_F(HeadlessWebviewTest, DragAndDropReachesTheHandlerOnlyWhenEnabled) {
@@ -157,16 +169,20 @@ TEST_F(HeadlessWebviewTest, DragAndDropReachesTheHandlerOnlyWhenEnabled) {
           [](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, platform::drag_drop::Drop>) return "drop " + e.paths[0];
-            if constexpr (std::is_same_v<E, platform::drag_drop::Enter>) return std::string("enter");
+            if constexpr (std::is_same_v<E, platform::drag_drop::Enter>)
+              return std::string("enter");
             if constexpr (std::is_same_v<E, platform::drag_drop::Over>) return std::string("over");
             return std::string("leave");
           },
           event));
       return true;
     };
-    auto webview = make({.drag_drop = enabled}, std::move(handlers));
+    platform::WebviewAttributes attributes;
+    attributes.drag_drop = enabled;
+    auto webview = make(std::move(attributes), std::move(handlers));
     EXPECT_EQ(webview->drop_files({"/tmp/a.txt"}, {3, 4}), enabled);
-    EXPECT_EQ(seen, enabled ? Strings{"enter", "over", "drop /tmp/a.txt"} : Strings{});
+    const Strings expected = enabled ? Strings{"enter", "over", "drop /tmp/a.txt"} : Strings{};
+    EXPECT_EQ(seen, expected);
   }
 }
 
@@ -174,7 +190,7 @@ TEST_F(HeadlessWebviewTest, PageMessagesCarryThePageUrlAndStopWithTheWindow) {
   std::vector<HttpRequest> messages;
   platform::WebviewHandlers handlers;
   handlers.ipc = [&](HttpRequest request) { messages.push_back(std::move(request)); };
-  auto webview = make({.url = "arvel://localhost/index.html"}, std::move(handlers));
+  auto webview = make(at("arvel://localhost/index.html"), std::move(handlers));
 
   EXPECT_TRUE(webview->post_message(R"({"cmd":"x"})"));
   ASSERT_EQ(messages.size(), 1u);
@@ -192,11 +208,15 @@ TEST_F(HeadlessWebviewTest, ContentFollowsTheWindowAndChildKeepsItsBounds) {
   auto content = make();
   const Rect child_bounds{Position{PhysicalPosition<std::int32_t>{10, 20}},
                           Size{PhysicalSize<std::uint32_t>{300, 200}}};
-  auto child = make({.bounds = child_bounds}, {}, true);
+  platform::WebviewAttributes attributes;
+  attributes.bounds = child_bounds;
+  auto child = make(std::move(attributes), {}, true);
 
   window->set_inner_size(Size{LogicalSize{1000, 700}});
-  EXPECT_EQ(content->bounds(), (Rect{Position{LogicalPosition{0, 0}}, Size{LogicalSize{1000, 700}}}));
-  EXPECT_EQ(child->bounds(), (Rect{Position{LogicalPosition{10, 20}}, Size{LogicalSize{300, 200}}}));
+  const Rect content_area{Position{LogicalPosition{0, 0}}, Size{LogicalSize{1000, 700}}};
+  const Rect child_area{Position{LogicalPosition{10, 20}}, Size{LogicalSize{300, 200}}};
+  EXPECT_EQ(content->bounds(), content_area);
+  EXPECT_EQ(child->bounds(), child_area);
   // A content web view cannot be placed by hand; a child can.
   ASSERT_TRUE(content->set_bounds(child_bounds));
   EXPECT_EQ(std::get<LogicalSize>(content->bounds()->size.value).width, 1000);

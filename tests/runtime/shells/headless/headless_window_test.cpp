@@ -17,7 +17,22 @@ using Strings = std::vector<std::string>;
 HeadlessOptions two_monitors() {
   Monitor primary{"Primary", {1440, 900}, {0, 0}, {{0, 25}, {1440, 875}}, 1.0};
   Monitor retina{"Retina", {2880, 1800}, {1440, 0}, {{1440, 0}, {2880, 1800}}, 2.0};
-  return {.monitors = {primary, retina}};
+  HeadlessOptions options;
+  options.monitors = {primary, retina};
+  return options;
+}
+
+platform::WindowSizeConstraints limits(std::optional<double> min_width,
+                                       std::optional<double> min_height,
+                                       std::optional<double> max_width,
+                                       std::optional<double> max_height, bool physical = false) {
+  platform::WindowSizeConstraints constraints;
+  constraints.min_width = min_width;
+  constraints.min_height = min_height;
+  constraints.max_width = max_width;
+  constraints.max_height = max_height;
+  constraints.physical = physical;
+  return constraints;
 }
 
 // A loop with one window at logical (100, 100), 800 x 600, whose creation events are drained.
@@ -60,7 +75,9 @@ TEST_F(HeadlessWindowTest, GeometryHasAFrameAndChangesRaiseResizedAndMoved) {
 
 TEST_F(HeadlessWindowTest, SizeLimitsClampEverySizeInTheirOwnUnit) {
   // On the scale-2 display a logical limit counts twice in physical pixels.
-  auto window = open({.position = Position{PhysicalPosition<std::int32_t>{1600, 100}}});
+  platform::WindowAttributes on_retina;
+  on_retina.position = Position{PhysicalPosition<std::int32_t>{1600, 100}};
+  auto window = open(on_retina);
   ASSERT_EQ(window->scale_factor(), 2.0);
   EXPECT_EQ(window->inner_size(), (PhysicalSize<std::uint32_t>{1600, 1200}));
 
@@ -71,13 +88,16 @@ TEST_F(HeadlessWindowTest, SizeLimitsClampEverySizeInTheirOwnUnit) {
     PhysicalSize<std::uint32_t> expected;
   };
   const Case cases[] = {
-      {"logical minimum", {.min_width = 400, .min_height = 300},
-       Size{PhysicalSize<std::uint32_t>{100, 100}}, {800, 600}},
-      {"physical maximum", {.max_width = 500, .max_height = 400, .physical = true},
-       Size{LogicalSize{1000, 1000}}, {500, 400}},
-      {"one side only", {.min_width = 1000}, Size{LogicalSize{10, 10}}, {2000, 20}},
-      {"within the limits", {.min_width = 10, .max_width = 2000}, Size{LogicalSize{300, 200}},
-       {600, 400}},
+      {"logical minimum",
+       limits(400, 300, {}, {}),
+       Size{PhysicalSize<std::uint32_t>{100, 100}},
+       {800, 600}},
+      {"physical maximum",
+       limits({}, {}, 500, 400, true),
+       Size{LogicalSize{1000, 1000}},
+       {500, 400}},
+      {"one side only", limits(1000, {}, {}, {}), Size{LogicalSize{10, 10}}, {2000, 20}},
+      {"within the limits", limits(10, {}, 2000, {}), Size{LogicalSize{300, 200}}, {600, 400}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,8 +149,8 @@ TEST_F(HeadlessWindowTest, MovingToAnotherMonitorChangesTheScaleAndKeepsTheLogic
   window->simulate_move({1500, 100});
   EXPECT_EQ(window->scale_factor(), 2.0);
   EXPECT_EQ(window->current_monitor()->name, "Retina");
-  EXPECT_EQ(drain(),
-            (Strings{"#1 moved 1500,100", "#1 scale 2 1600x1200", "#1 resized 1600x1200", "cleared"}));
+  EXPECT_EQ(drain(), (Strings{"#1 moved 1500,100", "#1 scale 2 1600x1200", "#1 resized 1600x1200",
+                              "cleared"}));
 
   window->simulate_scale_factor_change(1.5);
   EXPECT_EQ(drain(), (Strings{"#1 scale 1.5 1200x900", "#1 resized 1200x900", "cleared"}));
@@ -185,7 +205,9 @@ TEST_F(HeadlessWindowTest, CloseRequestAsksAndCloseDestroys) {
 }
 
 TEST_F(HeadlessWindowTest, ReleasingAnOpenWindowDestroysIt) {
-  auto window = open({.focused = false});
+  platform::WindowAttributes unfocused;
+  unfocused.focused = false;
+  auto window = open(unfocused);
   window.reset();  // the last reference: the loop keeps none
   EXPECT_TRUE(loop->windows().empty());
   EXPECT_EQ(drain(), (Strings{"#1 destroyed", "cleared"}));

@@ -1,0 +1,195 @@
+#include "core/app/app.h"
+
+#include <array>
+
+#include "core/manager/app_manager.h"
+#include "core/webview/webview.h"
+#include "core/window/window_builder.h"
+#include "utils/fatal.h"
+#include "utils/z85.h"
+
+namespace arvel {
+namespace {
+
+// A core command set whose commands are not part of this build yet: it holds its place in the
+// registration order.
+class CorePlugin final : public Plugin {
+ public:
+  explicit CorePlugin(std::string name) : m_name(std::move(name)) {}
+  [[nodiscard]] std::string name() const override { return m_name; }
+
+ private:
+  std::string m_name;
+};
+
+std::string draw_invoke_key() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (auto filled = entropy::fill(bytes); !filled) {
+    fatal(Error(error::Csprng{filled.error()}).message());
+  }
+  return *z85::encode(bytes);
+}
+
+}  // namespace
+
+const std::vector<std::string>& core_plugin_names() {
+  static const std::vector<std::string> names = {"path",      "event", "window", "webview", "app",
+                                                 "resources", "image", "menu",   "tray"};
+  return names;
+}
+
+// --- Builder ---
+
+Builder::Builder() : m_invoke_key(draw_invoke_key()) {}
+
+Builder& Builder::event_loop(EventLoopFactory factory) {
+  m_event_loop = std::move(factory);
+  return *this;
+}
+
+Builder& Builder::plugin(std::shared_ptr<Plugin> plugin) {
+  m_plugins.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  m_setup = std::move(hook);
+  return *this;
+}
+
+Result<App> Builder::build(Context context) {
+  if (!m_event_loop) fatal("no event loop was given to the application builder");
+  auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
+  auto runtime = std::make_unique<runtime::Runtime>(m_event_loop());
+  AppHandle handle(runtime->handle(), manager);
+  const auto& settings = manager->config().plugins;
+
+  for (const auto& name : core_plugin_names()) {
+    if (auto registered = manager->plugins().register_plugin(std::make_shared<CorePlugin>(name),
+                                                            handle, settings);
+        !registered) {
+      return std::unexpected(registered.error());
+    }
+  }
+  handle.manage(Env::from_process());
+  if (auto registered = manager->plugins().register_plugin(
+          std::make_shared<CorePlugin>("__ARVEL_CHANNEL__"), handle, settings);
+      !registered) {
+    return std::unexpected(registered.error());
+  }
+  for (auto& plugin : m_plugins) {
+    if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
+        !registered) {
+      return std::unexpected(registered.error());
+    }
+  }
+  if (auto initialized = manager->plugins().initialize_all(handle, settings); !initialized) {
+    return std::unexpected(initialized.error());
+  }
+  return App(std::move(runtime), std::move(handle), std::move(m_setup));
+}
+
+Result<void> Builder::run(Context context) {
+  auto app = build(std::move(context));
+  if (!app) return std::unexpected(app.error());
+  app->run([](const AppHandle&, const RunEvent&) {});
+}
+
+// --- App ---
+
+App::App(std::unique_ptr<runtime::Runtime> runtime, AppHandle handle, SetupHook setup)
+    : m_runtime(std::move(runtime)), m_handle(std::move(handle)), m_setup(std::move(setup)) {}
+
+void App::run(RunCallback callback) {
+  const int code = run_return(std::move(callback));
+  std::exit(code);
+}
+
+int App::run_return(RunCallback callback) {
+  return m_runtime->run_return(
+      [this, &callback](runtime::RunEvent event) { handle(std::move(event), callback); });
+}
+
+std::optional<int> App::pump(const RunCallback& callback) {
+  return m_runtime->pump(
+      [this, &callback](runtime::RunEvent event) { handle(std::move(event), callback); });
+}
+
+Result<void> App::setup() {
+  m_ran_setup = true;
+  for (const auto& window : m_handle.manager().config().app.windows) {
+    if (!window.create) continue;
+    auto built = WindowBuilder::from_config(m_handle, window)
+                     .with_webview(WebviewBuilder::from_config(window))
+                     .build();
+    if (!built) return std::unexpected(built.error());
+  }
+  // The embedded store needs nothing from the application.
+  if (auto hook = std::exchange(m_setup, nullptr)) {
+    if (auto done = hook(*this); !done) return std::unexpected(error::Setup{done.error().message()});
+  }
+  return {};
+}
+
+void App::handle(runtime::RunEvent event, const RunCallback& callback) {
+  const bool ready = std::holds_alternative<runtime::run_events::Ready>(event);
+  const bool exit = std::holds_alternative<runtime::run_events::Exit>(event);
+  if (ready) {
+    if (auto done = setup(); !done) fatal("Failed to setup app: " + done.error().message());
+  }
+  const RunEvent converted = on_event_loop_event(std::move(event));
+  callback(m_handle, converted);
+  if (exit) m_handle.cleanup_before_exit();
+}
+
+RunEvent App::on_event_loop_event(runtime::RunEvent event) {
+  AppManager& manager = m_handle.manager();
+  if (auto* window = std::get_if<runtime::run_events::WindowEvent>(&event)) {
+    if (std::holds_alternative<runtime::window_events::Destroyed>(window->event)) {
+      if (manager.windows().remove(window->label)) {
+        for (const auto& webview : manager.webviews().all()) {
+          if (webview.window_label() == window->label) manager.webviews().remove(webview.label());
+        }
+      }
+    }
+  }
+  RunEvent converted = std::visit(
+      [](auto&& e) -> RunEvent {
+        using E = std::decay_t<decltype(e)>;
+        namespace rt = runtime::run_events;
+        if constexpr (std::is_same_v<E, rt::Exit>) return run_events::Exit{};
+        if constexpr (std::is_same_v<E, rt::ExitRequested>) {
+          return run_events::ExitRequested{e.code, e.signal};
+        }
+        if constexpr (std::is_same_v<E, rt::WindowEvent>) {
+          return run_events::WindowEvent{e.label, e.event};
+        }
+        if constexpr (std::is_same_v<E, rt::WebviewEvent>) {
+          return run_events::WebviewEvent{e.label, e.event};
+        }
+        if constexpr (std::is_same_v<E, rt::Ready>) return run_events::Ready{};
+        if constexpr (std::is_same_v<E, rt::Resumed>) return run_events::Resumed{};
+        if constexpr (std::is_same_v<E, rt::MainEventsCleared>) {
+          return run_events::MainEventsCleared{};
+        }
+        if constexpr (std::is_same_v<E, rt::Opened>) return run_events::Opened{e.urls};
+        if constexpr (std::is_same_v<E, rt::Reopen>) {
+          return run_events::Reopen{e.has_visible_windows};
+        }
+        if constexpr (std::is_same_v<E, rt::UserEvent>) {
+          if (const auto* message = std::any_cast<EventLoopMessage>(&e.message)) {
+            if (const auto* menu = std::get_if<event_loop_messages::MenuEvent>(message)) {
+              return run_events::MenuEvent{menu->id};
+            }
+            return run_events::TrayIconEvent{
+                std::get<event_loop_messages::TrayIconEvent>(*message).event};
+          }
+          return run_events::MainEventsCleared{};
+        }
+      },
+      std::move(event));
+  manager.plugins().on_event(m_handle, converted);
+  return converted;
+}
+
+}  // namespace arvel

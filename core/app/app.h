@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/app_handle.h"
+#include "core/app/context.h"
+#include "core/app/plugin.h"
+#include "core/app/run_event.h"
+#include "runtime/runtime.h"
+
+namespace arvel {
+
+class App;
+
+using SetupHook = std::function<Result<void>(App&)>;
+using RunCallback = std::function<void(const AppHandle&, const RunEvent&)>;
+using EventLoopFactory = std::function<std::unique_ptr<runtime::platform::EventLoop>()>;
+
+// A built application: the runtime (until `run` takes over the main thread) and the handle.
+class App {
+ public:
+  [[nodiscard]] const AppHandle& handle() const { return m_handle; }
+  [[nodiscard]] runtime::Runtime& runtime() { return *m_runtime; }
+
+  // Runs the event loop on this (the main) thread until the application exits, then ends the
+  // process with the loop's exit code.
+  [[noreturn]] void run(RunCallback callback);
+  // The same, returning the exit code instead of ending the process.
+  int run_return(RunCallback callback);
+  // Handles what is pending and returns; the exit code once the loop has ended. For tests.
+  std::optional<int> pump(const RunCallback& callback);
+
+ private:
+  friend class Builder;
+  App(std::unique_ptr<runtime::Runtime> runtime, AppHandle handle, SetupHook setup);
+
+  // Turns a runtime event into the application's, after the registries and before plugins.
+  RunEvent on_event_loop_event(runtime::RunEvent event);
+  void handle(runtime::RunEvent event, const RunCallback& callback);
+  Result<void> setup();
+
+  std::unique_ptr<runtime::Runtime> m_runtime;
+  AppHandle m_handle;
+  SetupHook m_setup;
+  bool m_ran_setup = false;
+};
+
+// Collects an application's settings, then builds it from its context.
+class Builder {
+ public:
+  // Draws the invoke key from the operating system's random source (fatal when it fails).
+  Builder();
+
+  // The shell whose event loop the application runs on.
+  Builder& event_loop(EventLoopFactory factory);
+  Builder& plugin(std::shared_ptr<Plugin> plugin);
+  Builder& setup(SetupHook hook);
+
+  [[nodiscard]] const std::string& invoke_key() const { return m_invoke_key; }
+
+  // Builds the application: manager, runtime, core plugins, state, tray icon, plugin start.
+  [[nodiscard]] Result<App> build(Context context);
+  // Builds, then runs with a callback that ignores every event; returns only if building fails.
+  Result<void> run(Context context);
+
+ private:
+  std::string m_invoke_key;
+  EventLoopFactory m_event_loop;
+  std::vector<std::shared_ptr<Plugin>> m_plugins;
+  SetupHook m_setup;
+};
+
+// The names of the framework's core plugins, in registration order.
+[[nodiscard]] const std::vector<std::string>& core_plugin_names();
+
+}  // namespace arvel

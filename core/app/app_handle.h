@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/error.h"
+#include "core/app/state_manager.h"
+#include "runtime/dispatch.h"
+
+namespace arvel {
+
+class AppManager;
+class Window;
+class Webview;
+
+// The application from anywhere: the runtime handle plus the application manager. Cheap to
+// copy; usable from any thread.
+class AppHandle {
+ public:
+  AppHandle(runtime::RuntimeHandle runtime, std::shared_ptr<AppManager> manager)
+      : m_runtime(std::move(runtime)), m_manager(std::move(manager)) {}
+
+  [[nodiscard]] const runtime::RuntimeHandle& runtime() const { return m_runtime; }
+  [[nodiscard]] AppManager& manager() const { return *m_manager; }
+  [[nodiscard]] const std::shared_ptr<AppManager>& manager_ptr() const { return m_manager; }
+
+  [[nodiscard]] std::optional<Window> get_window(const std::string& label) const;
+  [[nodiscard]] std::optional<Webview> get_webview(const std::string& label) const;
+  [[nodiscard]] std::vector<Window> windows() const;
+  [[nodiscard]] std::vector<Webview> webviews() const;
+
+  // Typed state, shared by the whole application.
+  template <typename T>
+  bool manage(T value) const;
+  template <typename T>
+  [[nodiscard]] std::shared_ptr<T> try_state() const;
+  template <typename T>
+  [[nodiscard]] std::shared_ptr<T> state() const;
+
+  // Runs `task` on the main thread: at once when called there, posted otherwise.
+  Result<void> run_on_main_thread(std::move_only_function<void()> task) const;
+  // Asks the application to exit with `code`; listeners of the exit request may prevent it.
+  Result<void> request_exit(std::int32_t code) const;
+  // Removes the tray icons and clears the resource tables before the process ends.
+  void cleanup_before_exit() const;
+
+ private:
+  [[nodiscard]] StateManager& state_manager() const;
+
+  runtime::RuntimeHandle m_runtime;
+  std::shared_ptr<AppManager> m_manager;
+};
+
+template <typename T>
+bool AppHandle::manage(T value) const {
+  return state_manager().manage(std::move(value));
+}
+template <typename T>
+std::shared_ptr<T> AppHandle::try_state() const {
+  return state_manager().try_get<T>();
+}
+template <typename T>
+std::shared_ptr<T> AppHandle::state() const {
+  return state_manager().state<T>();
+}
+
+}  // namespace arvel

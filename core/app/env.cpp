@@ -1,0 +1,22 @@
+#include <fstream>
+#include <iterator>
+
+#include "core/app/state_manager.h"
+
+namespace arvel {
+
+Env Env::from_process() {
+  Env env;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t start = 0;
+  while (start < all.size()) {
+    const std::size_t end = all.find('\0', start);
+    env.args.push_back(all.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return env;
+}
+
+}  // namespace arvel

@@ -1,0 +1,32 @@
+#include "core/webview/webview.h"
+
+namespace arvel {
+
+Webview::Webview(Window window, runtime::DetachedWebview detached, bool use_https_scheme)
+    : m_inner(new Inner{{}, std::move(window), std::move(detached), use_https_scheme}) {}
+
+const AppHandle& Webview::app_handle() const {
+  std::lock_guard lock(m_inner->window_mutex);
+  return m_inner->window.app_handle();
+}
+
+Window Webview::window() const {
+  std::lock_guard lock(m_inner->window_mutex);
+  return m_inner->window;
+}
+
+Result<void> Webview::reparent(const Window& target) const {
+  if (window().is_webview_window() || target.is_webview_window()) {
+    return std::unexpected(error::CannotReparentWebviewWindow{});
+  }
+  {
+    std::lock_guard lock(m_inner->window_mutex);
+    m_inner->window = target;
+  }
+  if (auto moved = dispatcher().reparent(target.id()); !moved) {
+    return std::unexpected(Error(moved.error()));
+  }
+  return {};
+}
+
+}  // namespace arvel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/window/window.h"
+
+namespace arvel {
+
+// A web view of the application. Cheap to copy; copies share state.
+class Webview {
+ public:
+  Webview(Window window, runtime::DetachedWebview detached, bool use_https_scheme);
+
+  [[nodiscard]] const std::string& label() const { return m_inner->detached.label; }
+  [[nodiscard]] const runtime::WebviewDispatch& dispatcher() const {
+    return m_inner->detached.dispatcher;
+  }
+  [[nodiscard]] const AppHandle& app_handle() const;
+  // The window the web view is in now (reparenting changes it).
+  [[nodiscard]] Window window() const;
+  [[nodiscard]] std::string window_label() const { return window().label(); }
+  [[nodiscard]] bool use_https_scheme() const { return m_inner->use_https_scheme; }
+
+  // Moves the web view into `target`; neither window may be a web-view window.
+  Result<void> reparent(const Window& target) const;
+
+  friend bool operator==(const Webview& a, const Webview& b) { return a.m_inner == b.m_inner; }
+
+ private:
+  struct Inner {
+    mutable std::mutex window_mutex;
+    Window window;
+    runtime::DetachedWebview detached;
+    bool use_https_scheme;
+  };
+  std::shared_ptr<Inner> m_inner;
+};
+
+}  // namespace arvel

@@ -1,0 +1,136 @@
+#include "core/webview/webview_builder.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/manager/app_manager.h"
+#include "core/protocol/webview_url.h"
+
+namespace arvel {
+namespace {
+
+using runtime::platform::HttpRequest;
+using runtime::platform::HttpResponse;
+using runtime::platform::Responder;
+
+// Creates a missing data directory with its parents (mode 0777 before the umask).
+Result<void> ensure_data_directory(const std::string& path) {
+  std::error_code ec;
+  (void)std::filesystem::status(path, ec);
+  if (!ec) return {};
+  std::filesystem::create_directories(path, ec);
+  if (ec) return std::unexpected(error::Io{ec.message()});
+  return {};
+}
+
+}  // namespace
+
+WebviewBuilder::WebviewBuilder(std::string label, config::WebviewUrl url)
+    : m_label(std::move(label)), m_url(std::move(url)) {}
+
+WebviewBuilder WebviewBuilder::from_config(const config::WindowConfig& config) {
+  WebviewBuilder builder(config.label, config.url);
+  builder.m_attributes = runtime::WebviewAttributes::from_config(config);
+  return builder;
+}
+
+WebviewBuilder& WebviewBuilder::on_navigation(std::function<bool(const Url&)> handler) {
+  m_navigation_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::on_page_load(
+    std::function<void(const Webview&, const PageLoadPayload&)> handler) {
+  m_page_load_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::on_web_resource_request(WebResourceRequestHandler handler) {
+  m_web_resource_request_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::auto_resize() {
+  m_attributes.auto_resize = true;
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::bounds(runtime::Rect bounds) {
+  m_attributes.bounds = bounds;
+  return *this;
+}
+
+Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
+    const AppHandle& app, const std::string& /*window_label*/) {
+  AppManager& manager = app.manager();
+  auto created = runtime::PendingWebview::create(m_attributes, m_label);
+  if (!created) return std::unexpected(Error(created.error()));
+  runtime::PendingWebview pending = std::move(*created);
+  if (manager.webviews().contains(m_label)) {
+    return std::unexpected(error::WebviewLabelAlreadyExists{m_label});
+  }
+
+  // The URL the web view loads, and the origin its app-content answers allow.
+  auto url = protocol::choose_webview_url(m_url, protocol::base_url(manager.config()));
+  if (!url) return std::unexpected(url.error());
+  pending.attributes.url = url->as_str();
+  const std::string origin = protocol::window_origin(*url);
+
+  // Protocols: the application's own, then app content and IPC unless the application took
+  // those schemes.
+  for (auto& [scheme, protocol] : manager.webviews().uri_scheme_protocols()) {
+    pending.uri_scheme_protocols[scheme] = [app, protocol](const std::string& label,
+                                                           HttpRequest request,
+                                                           std::unique_ptr<Responder> responder) {
+      protocol(app, label, std::move(request), std::move(responder));
+    };
+  }
+  if (!pending.uri_scheme_protocols.contains("arvel")) {
+    const auto manager_ptr = app.manager_ptr();
+    pending.uri_scheme_protocols["arvel"] =
+        [manager_ptr, origin, handler = std::move(m_web_resource_request_handler)](
+            const std::string&, HttpRequest request, std::unique_ptr<Responder> responder) {
+          responder->respond(protocol::serve_app_content(request, manager_ptr->assets(),
+                                                         manager_ptr->config(), origin,
+                                                         handler ? &handler : nullptr));
+        };
+  }
+
+  if (pending.attributes.data_directory) {
+    if (auto made = ensure_data_directory(*pending.attributes.data_directory); !made) {
+      return std::unexpected(made.error());
+    }
+  }
+
+  // Navigation gate: the creator's handler, then (once the web view is registered) every
+  // plugin's hook.
+  const std::string label = m_label;
+  pending.navigation_handler = [app, label, creator = m_navigation_handler](const Url& url) {
+    if (creator && !creator(url)) return false;
+    auto webview = app.get_webview(label);
+    if (!webview) return true;
+    return app.manager().plugins().on_navigation(*webview, url);
+  };
+  // Page-load hook: the application's handler, the plugins', then the creator's.
+  pending.on_page_load_handler = [app, label, creator = m_page_load_handler](
+                                     const Url& url, runtime::platform::PageLoadEvent event) {
+    auto webview = app.get_webview(label);
+    if (!webview) return;
+    const PageLoadPayload payload{url, event};
+    if (const auto& handler = app.manager().webviews().on_page_load()) handler(*webview, payload);
+    app.manager().plugins().on_page_load(*webview, payload);
+    if (creator) creator(*webview, payload);
+  };
+  return pending;
+}
+
+Webview attach_webview(const Window& window, runtime::DetachedWebview detached,
+                       bool use_https_scheme) {
+  Webview webview(window, std::move(detached), use_https_scheme);
+  window.app_handle().manager().webviews().insert(webview);
+  return webview;
+}
+
+}  // namespace arvel

@@ -1,0 +1,82 @@
+#include "core/window/window_builder.h"
+
+#include "core/manager/app_manager.h"
+#include "utils/image/rgba_icon.h"
+
+namespace arvel {
+
+WindowBuilder::WindowBuilder(AppHandle app, std::string label)
+    : m_app(std::move(app)), m_label(std::move(label)) {
+  m_attributes.title = config::default_title();
+}
+
+WindowBuilder WindowBuilder::from_config(AppHandle app, const config::WindowConfig& config) {
+  WindowBuilder builder(std::move(app), config.label);
+  builder.m_attributes = runtime::PendingWindow::attributes_from_config(config);
+  builder.m_center = config.center;
+  builder.m_prevent_overflow = runtime::PendingWindow::prevent_overflow_from_config(config);
+  builder.m_effects = config.window_effects;
+  return builder;
+}
+
+WindowBuilder& WindowBuilder::title(std::string title) {
+  m_attributes.title = std::move(title);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::inner_size(double width, double height) {
+  m_attributes.inner_size = runtime::Size{runtime::LogicalSize{width, height}};
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::center() {
+  m_center = true;
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::with_webview(WebviewBuilder webview) {
+  m_webview = std::move(webview);
+  return *this;
+}
+
+Result<Window> WindowBuilder::build() {
+  AppManager& manager = m_app.manager();
+  auto created = runtime::PendingWindow::create(m_attributes, m_label);
+  if (!created) return std::unexpected(Error(created.error()));
+  runtime::PendingWindow pending = std::move(*created);
+  pending.center = m_center;
+  pending.prevent_overflow = m_prevent_overflow;
+
+  if (manager.windows().contains(m_label)) {
+    return std::unexpected(error::WindowLabelAlreadyExists{m_label});
+  }
+  if (!pending.attributes.icon && manager.windows().default_icon()) {
+    auto icon = to_rgba_icon(*manager.windows().default_icon());
+    if (!icon) {
+      return std::unexpected(Error(runtime::RuntimeError(runtime::RuntimeError::Kind::InvalidIcon,
+                                                         icon.error().message())));
+    }
+    pending.attributes.icon =
+        runtime::platform::RgbaImage{std::move(icon->rgba), icon->width, icon->height};
+  }
+
+  if (m_webview) {
+    auto webview = m_webview->into_pending_webview(m_app, m_label);
+    if (!webview) return std::unexpected(webview.error());
+    pending.webview = std::move(*webview);
+  }
+
+  auto detached = m_app.runtime().create_window(std::move(pending));
+  if (!detached) return std::unexpected(Error(detached.error()));
+  std::optional<runtime::DetachedWebview> detached_webview = std::move(detached->webview);
+  const bool use_https_scheme = detached->use_https_scheme;
+
+  // Attach: register the window, replacing an entry another build may have made meanwhile.
+  Window window(std::move(*detached), m_app);
+  manager.windows().insert(window);
+
+  if (detached_webview) attach_webview(window, std::move(*detached_webview), use_https_scheme);
+  return window;
+}
+
+}  // namespace arvel

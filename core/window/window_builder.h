@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/webview/webview_builder.h"
+#include "core/window/window.h"
+
+namespace arvel {
+
+// Builds a window, alone or together with the web view that fills it.
+class WindowBuilder {
+ public:
+  WindowBuilder(AppHandle app, std::string label);
+  // The window keys of a configuration entry.
+  [[nodiscard]] static WindowBuilder from_config(AppHandle app, const config::WindowConfig& config);
+
+  WindowBuilder& title(std::string title);
+  WindowBuilder& inner_size(double width, double height);
+  WindowBuilder& center();
+  WindowBuilder& with_webview(WebviewBuilder webview);
+  [[nodiscard]] runtime::platform::WindowAttributes& attributes() { return m_attributes; }
+
+  // Creates the window (and its web view) and registers both.
+  [[nodiscard]] Result<Window> build();
+
+ private:
+  AppHandle m_app;
+  std::string m_label;
+  runtime::platform::WindowAttributes m_attributes;
+  bool m_center = false;
+  std::optional<runtime::Size> m_prevent_overflow;
+  std::optional<config::WindowEffectsConfig> m_effects;
+  std::optional<WebviewBuilder> m_webview;
+};
+
+}  // namespace arvel

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "core/window/window_builder.h"
+#include "tests/core/app_fixture.h"
+#include "utils/log.h"
+
+namespace arvel::testing {
+namespace {
+
+using runtime::platform::HttpRequest;
+
+class CountingPlugin : public Plugin {
+ public:
+  CountingPlugin(std::string name, std::string failure = {})
+      : m_name(std::move(name)), m_failure(std::move(failure)) {}
+  [[nodiscard]] std::string name() const override { return m_name; }
+  Result<void> initialize(const AppHandle&, const nlohmann::json&) override {
+    ++initializations;
+    if (!m_failure.empty()) return std::unexpected(error::Anyhow{m_failure});
+    return {};
+  }
+  int initializations = 0;
+
+ private:
+  std::string m_name;
+  std::string m_failure;
+};
+
+using AppTest = AppFixture;
+
+TEST_F(AppTest, RegistersTheCorePluginsInTheirOrder) {
+  build(test_context());
+  EXPECT_EQ(handle().manager().plugins().names(),
+            (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources",
+                                      "image", "menu", "tray", "__ARVEL_CHANNEL__"}));
+}
+
+TEST_F(AppTest, ASecondPluginOfTheSameNameReplacesTheFirstAtTheEnd) {
+  auto first = std::make_shared<CountingPlugin>("custom");
+  auto second = std::make_shared<CountingPlugin>("custom");
+  Builder builder;
+  builder.plugin(first).plugin(std::make_shared<CountingPlugin>("other")).plugin(second);
+  build(test_context(), std::move(builder));
+  const auto names = handle().manager().plugins().names();
+  EXPECT_EQ(names.back(), "custom");
+  EXPECT_EQ(std::count(names.begin(), names.end(), "custom"), 1);
+  EXPECT_EQ(handle().manager().plugins().find("custom"), second);
+  // Initialised when registered and again when the store starts.
+  EXPECT_EQ(second->initializations, 2);
+}
+
+TEST_F(AppTest, APluginThatFailsToInitializeFailsTheBuild) {
+  Builder builder;
+  builder.event_loop([] { return runtime::headless::HeadlessEventLoop::create(); });
+  builder.plugin(std::make_shared<CountingPlugin>("broken", "no database"));
+  auto app = builder.build(test_context());
+  ASSERT_FALSE(app);
+  EXPECT_EQ(app.error().message(), "failed to initialize plugin `broken`: no database");
+}
+
+TEST_F(AppTest, StateIsManagedOncePerType) {
+  build(test_context());
+  const auto env = handle().state<Env>();
+  ASSERT_FALSE(env->args.empty());
+  EXPECT_FALSE(handle().manage(Env{{"other"}}));
+  EXPECT_EQ(handle().state<Env>()->args, env->args);
+  EXPECT_TRUE(handle().manage(std::string("text")));
+  EXPECT_EQ(*handle().try_state<std::string>(), "text");
+  EXPECT_EQ(handle().try_state<int>(), nullptr);
+}
+
+TEST_F(AppTest, SetupCreatesTheConfiguredWindowsThatAskForIt) {
+  Context context = test_context();
+  config::WindowConfig hidden;
+  hidden.label = "later";
+  hidden.create = false;
+  context.config.app.windows.push_back(hidden);
+  build(std::move(context));
+  pump();
+  EXPECT_TRUE(handle().get_window("main"));
+  EXPECT_TRUE(handle().get_webview("main"));
+  EXPECT_FALSE(handle().get_window("later"));
+  EXPECT_EQ(loop().windows().size(), 1u);
+  EXPECT_TRUE(handle().get_window("main")->is_webview_window());
+}
+
+TEST_F(AppTest, LabelsMustBeValidAndUnique) {
+  build(test_context());
+  pump();
+  auto duplicate = WindowBuilder(handle(), "main").build();
+  ASSERT_FALSE(duplicate);
+  EXPECT_EQ(duplicate.error().message(), "a window with label `main` already exists");
+  auto invalid = WindowBuilder(handle(), "has space").build();
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().message(),
+            "runtime error: Window labels must only include alphanumeric characters, `-`, `/`, "
+            "`:` and `_`.");
+  EXPECT_EQ(loop().windows().size(), 1u);
+  // The first window is untouched.
+  EXPECT_EQ(*handle().get_window("main")->dispatcher().get<runtime::window_message::Title>(),
+            "Test");
+}
+
+TEST_F(AppTest, ADestroyedWindowLeavesTheRegistriesAndFreesItsLabel) {
+  build(test_context());
+  pump();
+  // A second window keeps the application alive when main goes.
+  auto other = WindowBuilder(handle(), "other").build();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(handle().get_window("main")->dispatcher().destroy());
+  pump();
+  EXPECT_FALSE(handle().get_window("main"));
+  EXPECT_FALSE(handle().get_webview("main"));
+  auto again = WindowBuilder(handle(), "main")
+                   .with_webview(WebviewBuilder("main", config::default_webview_url()))
+                   .build();
+  ASSERT_TRUE(again) << again.error().message();
+  EXPECT_TRUE(handle().get_webview("main"));
+}
+
+TEST_F(AppTest, TheEmptyStoreAnswersTheFirstPageWith500) {
+  build(test_context());
+  pump();
+  auto webview = native_webview();
+  ASSERT_TRUE(webview);
+  EXPECT_EQ(webview->url(), "arvel://localhost");
+
+  auto sink = log::CapturingSink::install();
+  HttpRequest request;
+  request.uri = "arvel://localhost";
+  auto result = webview->request("arvel://localhost", request);
+  sink->uninstall();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 500);
+  EXPECT_EQ(std::string(result->body.begin(), result->body.end()), "asset not found: index.html");
+  EXPECT_EQ(result->header("Access-Control-Allow-Origin"), "arvel://localhost");
+  EXPECT_EQ(result->header("Content-Type"), "text/plain");
+  // The four keys were tried: the path, then three fallbacks.
+  EXPECT_TRUE(sink->contains(log::Level::Debug,
+                             "Asset `index.html` not found; fallback to index.html.html"));
+  EXPECT_TRUE(sink->contains(log::Level::Debug,
+                             "Asset `index.html` not found; fallback to index.html/index.html"));
+  EXPECT_TRUE(sink->contains(log::Level::Debug,
+                             "Asset `index.html` not found; fallback to index.html"));
+}
+
+}  // namespace
+}  // namespace arvel::testing

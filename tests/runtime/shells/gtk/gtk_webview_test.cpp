@@ -1,0 +1,210 @@
+// A real window and web view: page content from a custom scheme, a `fetch` POST to a second
+// scheme answered from another thread, the message channel, and script evaluation.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "shell_fixture.h"
+
+namespace arvel::runtime::gtk::testing {
+namespace {
+
+platform::HttpResponse text_response(std::uint16_t status, std::string type, std::string body) {
+  platform::HttpResponse response;
+  response.status = status;
+  response.headers = {{"Content-Type", std::move(type)}, {"Access-Control-Allow-Origin", "*"}};
+  response.body.assign(body.begin(), body.end());
+  return response;
+}
+
+std::string body_text(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
+
+// Posts two fetches and reports each outcome over the message channel.
+constexpr const char* k_page = R"(<!doctype html><html><head><title>bridge</title><script>
+async function run() {
+  try {
+    const r = await fetch('ipc://localhost/plugin%3Atest%7Cecho?x=1', {
+      method: 'POST', body: 'ping', headers: {'Content-Type': 'text/plain', 'Arvel-Callback': '7'}});
+    window.ipc.postMessage('fetched:' + r.status + ':' + r.headers.get('X-Answer') + ':' + await r.text());
+  } catch (e) { window.ipc.postMessage('fetch failed: ' + e); }
+  try {
+    const r = await fetch('arvel://localhost/dropped', {method: 'POST', body: ''});
+    window.ipc.postMessage('dropped:' + r.status + ':' + (await r.text()).length);
+  } catch (e) { window.ipc.postMessage('dropped fetch failed: ' + e); }
+}
+run();
+</script></head><body>bridge</body></html>)";
+
+class GtkWebviewTest : public ShellFixture {};
+
+TEST_F(GtkWebviewTest, PageTalksToNativeOverSchemesAndMessageChannel) {
+  std::optional<platform::HttpRequest> echo_request;
+  std::vector<std::string> messages;
+  std::vector<std::string> message_urls;
+  std::vector<std::string> titles;
+  std::vector<std::string> loads;
+
+  platform::WebviewAttributes attributes;
+  attributes.url = "arvel://localhost/";
+  attributes.custom_protocols["arvel"] = [](platform::HttpRequest request,
+                                            std::unique_ptr<platform::Responder> responder) {
+    if (request.uri == "arvel://localhost/dropped") return;  // dropped unanswered
+    responder->respond(text_response(200, "text/html", k_page));
+  };
+  attributes.custom_protocols["ipc"] = [&](platform::HttpRequest request,
+                                           std::unique_ptr<platform::Responder> responder) {
+    echo_request = request;
+    // Answered from a worker thread, as command answers are.
+    std::thread([responder = std::move(responder), body = body_text(request.body)]() mutable {
+      auto response = text_response(200, "text/plain", "pong:" + body);
+      response.headers.emplace_back("X-Answer", "yes");
+      response.headers.emplace_back("Access-Control-Expose-Headers", "X-Answer");
+      responder->respond(std::move(response));
+    }).detach();
+  };
+  platform::WebviewHandlers handlers;
+  handlers.ipc = [&](platform::HttpRequest request) {
+    messages.push_back(body_text(request.body));
+    message_urls.push_back(request.uri);
+  };
+  handlers.document_title_changed = [&](const std::string& title) { titles.push_back(title); };
+  handlers.page_load = [&](platform::PageLoadEvent event, const std::string& url) {
+    loads.push_back((event == platform::PageLoadEvent::Started ? "started " : "finished ") + url);
+  };
+
+  platform::WindowAttributes window_attributes;
+  window_attributes.title = "bridge";
+  auto window = loop->create_window(window_attributes);
+  ASSERT_TRUE(window.has_value());
+  auto context = loop->create_web_context(std::nullopt, false);
+  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  ASSERT_TRUE(webview.has_value()) << webview.error().message();
+
+  ASSERT_TRUE(pump_until([&] { return messages.size() >= 2; })) << "page never reported back";
+
+  ASSERT_TRUE(echo_request.has_value());
+  EXPECT_EQ(echo_request->method, "POST");
+  EXPECT_EQ(echo_request->uri, "ipc://localhost/plugin%3Atest%7Cecho?x=1");
+  EXPECT_EQ(body_text(echo_request->body), "ping");
+  EXPECT_EQ(echo_request->header("arvel-callback"), "7");
+  EXPECT_EQ(echo_request->header("Origin"), "arvel://localhost");
+  EXPECT_EQ(messages[0], "fetched:200:yes:pong:ping");
+  // A responder dropped unanswered answers an empty 500.
+  EXPECT_EQ(messages[1], "dropped:500:0");
+  EXPECT_EQ(message_urls[0], "arvel://localhost/");
+
+  ASSERT_TRUE(pump_until([&] { return !titles.empty(); }));
+  EXPECT_EQ(titles.front(), "bridge");
+  ASSERT_TRUE(pump_until([&] { return loads.size() >= 2; }));
+  EXPECT_EQ(loads[0], "started arvel://localhost/");
+  EXPECT_EQ(loads[1], "finished arvel://localhost/");
+
+  ASSERT_TRUE((*webview)->evaluate_script(
+      "document.title = 'evaluated ' + (6 * 7); window.ipc.postMessage(location.href)"));
+  ASSERT_TRUE(pump_until([&] { return titles.back() == "evaluated 42" && messages.size() >= 3; }));
+  EXPECT_EQ(messages[2], "arvel://localhost/");
+  EXPECT_EQ((*webview)->url().value_or(""), "arvel://localhost/");
+}
+
+// Navigation the framework refuses never loads; scripts run at document start, where asked.
+TEST_F(GtkWebviewTest, NavigationPolicyAndInitializationScripts) {
+  std::vector<std::string> asked;
+  std::vector<std::string> messages;
+  platform::WebviewAttributes attributes;
+  attributes.url = "arvel://localhost/first";
+  attributes.initialization_scripts.push_back(
+      {"window.__early = typeof document.body === 'object' && document.body === null;", true});
+  attributes.custom_protocols["arvel"] = [](platform::HttpRequest request,
+                                            std::unique_ptr<platform::Responder> responder) {
+    const std::string page = "<!doctype html><title>" + request.uri +
+                             "</title><script>window.ipc.postMessage(location.pathname + ' ' + "
+                             "window.__early)</script>";
+    responder->respond(text_response(200, "text/html", page));
+  };
+  platform::WebviewHandlers handlers;
+  handlers.ipc = [&](platform::HttpRequest request) { messages.push_back(body_text(request.body)); };
+  handlers.navigation = [&](const std::string& url) {
+    asked.push_back(url);
+    return url.find("forbidden") == std::string::npos;
+  };
+
+  auto window = loop->create_window({});
+  ASSERT_TRUE(window.has_value());
+  auto context = loop->create_web_context(std::nullopt, false);
+  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  ASSERT_TRUE(webview.has_value());
+  ASSERT_TRUE(pump_until([&] { return !messages.empty(); }));
+  // The script ran before the page's own, when the document had no body yet.
+  EXPECT_EQ(messages[0], "/first true");
+
+  ASSERT_TRUE((*webview)->load_url("arvel://localhost/forbidden"));
+  ASSERT_TRUE(pump_until([&] { return asked.size() >= 2; }));
+  pump_for(100ms);
+  EXPECT_EQ(messages.size(), 1u);
+  ASSERT_TRUE((*webview)->load_url("arvel://localhost/second"));
+  ASSERT_TRUE(pump_until([&] { return messages.size() >= 2; }));
+  EXPECT_EQ(messages[1], "/second true");
+  EXPECT_EQ(asked, (std::vector<std::string>{"arvel://localhost/first", "arvel://localhost/forbidden",
+                                             "arvel://localhost/second"}));
+}
+
+// A response the page cannot show becomes a download: the framework picks (or refuses) where
+// it goes and hears how it ended, once.
+TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
+  const auto directory = std::filesystem::temp_directory_path() /
+                         ("arvel-gtk-download-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(directory);
+  struct Started {
+    std::string url;
+    std::string suggested;
+  };
+  std::vector<Started> started;
+  std::vector<std::tuple<std::string, std::optional<std::string>, bool>> completed;
+
+  platform::WebviewAttributes attributes;
+  attributes.url = "arvel://localhost/report.bin";
+  attributes.custom_protocols["arvel"] = [](platform::HttpRequest,
+                                            std::unique_ptr<platform::Responder> responder) {
+    auto response = text_response(200, "application/octet-stream", "0123456789");
+    response.headers.emplace_back("Content-Disposition", "attachment; filename=\"report.bin\"");
+    responder->respond(std::move(response));
+  };
+  platform::WebviewHandlers handlers;
+  handlers.download_started = [&](const std::string& url, std::string& destination) {
+    started.push_back({url, destination});
+    if (started.size() > 1) return false;  // the second one is refused
+    destination = (directory / "saved.bin").string();
+    return true;
+  };
+  handlers.download_completed = [&](const std::string& url, std::optional<std::string> path,
+                                    bool success) { completed.emplace_back(url, path, success); };
+
+  auto window = loop->create_window({});
+  ASSERT_TRUE(window.has_value());
+  auto context = loop->create_web_context(std::nullopt, false);
+  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  ASSERT_TRUE(webview.has_value());
+  ASSERT_TRUE(pump_until([&] { return !completed.empty(); })) << "started " << started.size();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].url, "arvel://localhost/report.bin");
+  EXPECT_EQ(std::filesystem::path(started[0].suggested).filename(), "report.bin");
+  EXPECT_EQ(completed[0], std::make_tuple(std::string("arvel://localhost/report.bin"),
+                                          std::optional((directory / "saved.bin").string()), true));
+  std::ifstream saved(directory / "saved.bin");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "0123456789");
+
+  ASSERT_TRUE((*webview)->load_url("arvel://localhost/report.bin"));
+  ASSERT_TRUE(pump_until([&] { return started.size() >= 2; }));
+  pump_for(200ms);
+  EXPECT_EQ(completed.size(), 1u) << "a refused download was reported as ended";
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace arvel::runtime::gtk::testing
