@@ -1,14 +1,18 @@
-#include <fmt/format.h>
-
+// Mendrix: builds its application context, then runs on the GTK shell until its last window
+// closes. No configuration file and no command-line argument is read.
 #include "app/mendrix_context.h"
+#include "core/app/app.h"
+#include "runtime/shells/gtk/gtk_shell.h"
+#include "utils/fatal.h"
 #include "utils/thread_name.h"
 
 int main() {
   arvel::set_current_thread_name("main");
+  // The builder comes first: it draws the invoke key before anything else exists.
+  arvel::Builder builder;
   arvel::Context context = arvel::generate_context_on_thread(mendrix::generate_context);
-  fmt::print(stderr,
-             "{} {}: application context ready; this build has no desktop runtime yet, so no "
-             "window opens\n",
-             context.package_info.name, context.package_info.version.to_string());
-  return 1;
+  builder.event_loop(arvel::runtime::gtk::create_event_loop);
+  const auto result = builder.run(std::move(context));
+  // `run` returns only when building the application failed.
+  arvel::fatal("error while running arvel application: " + result.error().debug_string());
 }

@@ -2,7 +2,7 @@
 
 #include "core/protocol/csp.h"
 #include "core/protocol/mime_type.h"
-#include "core/protocol/utf8_lossy.h"
+#include "utils/utf8_lossy.h"
 #include "utils/log.h"
 
 namespace arvel::protocol {

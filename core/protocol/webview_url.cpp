@@ -1,6 +1,6 @@
 #include "core/protocol/webview_url.h"
 
-#include "core/protocol/utf8_lossy.h"
+#include "utils/utf8_lossy.h"
 
 namespace arvel::protocol {
 

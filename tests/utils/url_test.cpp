@@ -20,6 +20,8 @@ TEST(Url, SerialisesByWhatwgRules) {
       {"  http://a.b/c\t ", "http://a.b/c"},
       {"ipc://localhost/plugin%3Awindow%7Ctitle", "ipc://localhost/plugin%3Awindow%7Ctitle"},
       {"about:blank", "about:blank"},
+      {"arvel://localhost/a b/caf\xc3\xa9.html?q=<x>", "arvel://localhost/a%20b/caf%C3%A9.html?q=%3Cx%3E"},
+      {"data:text/html,<h1>x</h1>", "data:text/html,%3Ch1%3Ex%3C/h1%3E"},
   };
   for (const auto& c : cases) {
     auto url = Url::parse(c.input);
@@ -74,6 +76,7 @@ TEST(Url, JoinsReferences) {
   EXPECT_EQ(base->join("other.js")->as_str(), "arvel://localhost/dir/other.js");
   EXPECT_EQ(base->join("/root.css")->as_str(), "arvel://localhost/root.css");
   EXPECT_EQ(base->join("https://x.org")->as_str(), "https://x.org/");
+  EXPECT_EQ(base->join("caf\xc3\xa9 menu.html")->as_str(), "arvel://localhost/dir/caf%C3%A9%20menu.html");
 }
 
 }  // namespace

@@ -16,10 +16,7 @@ struct Answer {
   GErrorPtr error;
 };
 
-struct CookieDeleter {
-  void operator()(SoupCookie* c) const { soup_cookie_free(c); }
-};
-using SoupCookiePtr = std::unique_ptr<SoupCookie, CookieDeleter>;
+using SoupCookiePtr = GOwned<SoupCookie, soup_cookie_free>;
 
 struct CookieListDeleter {
   void operator()(GList* list) const {
@@ -55,11 +52,9 @@ SoupCookiePtr to_soup(const platform::Cookie& cookie, const std::string& default
   soup_cookie_set_secure(result.get(), cookie.secure);
   soup_cookie_set_http_only(result.get(), cookie.http_only);
   if (cookie.expires) {
-    GDateTime* expires = g_date_time_new_from_unix_utc(*cookie.expires);
-    if (expires) {
-      soup_cookie_set_expires(result.get(), expires);
-      g_date_time_unref(expires);
-    }
+    const GOwned<GDateTime, g_date_time_unref> expires(
+        g_date_time_new_from_unix_utc(*cookie.expires));
+    if (expires) soup_cookie_set_expires(result.get(), expires.get());
   }
   return result;
 }
@@ -128,8 +123,8 @@ std::expected<void, std::string> add(WebKitCookieManager* manager, const platfor
       [](GObject* source, GAsyncResult* result, gpointer data) {
         auto* a = static_cast<Answer*>(data);
         GError* error = nullptr;
-        a->ok = webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result,
-                                                        &error);
+        a->ok =
+            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
         a->error.reset(error);
         a->done = true;
       },

@@ -44,8 +44,8 @@ void DownloadTracker::complete(WebKitDownload* download, bool success) {
   if (m_completed) m_completed(download_url(download), m_path, success);
 }
 
-gboolean DownloadTracker::on_decide_destination(WebKitDownload* download,
-                                                gchar* suggested_filename, gpointer self) {
+gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar* suggested_filename,
+                                                gpointer self) {
   auto* tracker = static_cast<DownloadTracker*>(self);
   if (!tracker->m_started) return FALSE;  // WebKit's own choice: the download directory
   const char* directory = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);

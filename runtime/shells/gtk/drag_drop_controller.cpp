@@ -51,7 +51,8 @@ bool DragDropController::report(std::optional<platform::DragDropEvent> event) {
 void DragDropController::on_data_received(GtkWidget*, GdkDragContext*, gint x, gint y,
                                           GtkSelectionData* data, guint, guint, gpointer self) {
   auto* controller = static_cast<DragDropController*>(self);
-  controller->report(controller->m_tracker.data_received(file_paths(data), controller->physical(x, y)));
+  controller->report(
+      controller->m_tracker.data_received(file_paths(data), controller->physical(x, y)));
 }
 
 gboolean DragDropController::on_motion(GtkWidget*, GdkDragContext*, gint x, gint y, guint,

@@ -57,6 +57,17 @@ class GObjectPtr {
   T* m_ptr = nullptr;
 };
 
+// Owns a boxed or plain GLib value released by `Free` (`GOwned<GUri, g_uri_unref>`).
+template <auto Free>
+struct FreeWith {
+  template <typename T>
+  void operator()(T* p) const {
+    Free(p);
+  }
+};
+template <typename T, auto Free>
+using GOwned = std::unique_ptr<T, FreeWith<Free>>;
+
 struct GFreeDeleter {
   void operator()(void* p) const { g_free(p); }
 };
@@ -79,11 +90,14 @@ struct GBytesDeleter {
 using GBytesPtr = std::unique_ptr<GBytes, GBytesDeleter>;
 
 // The text of a GError, or `fallback` when there is none.
-[[nodiscard]] inline std::string error_text(const GError* error, const char* fallback = "unknown error") {
+[[nodiscard]] inline std::string error_text(const GError* error,
+                                            const char* fallback = "unknown error") {
   return error && error->message ? std::string(error->message) : std::string(fallback);
 }
 
 // A C string GLib handed out, or "" for none.
-[[nodiscard]] inline std::string to_string(const char* text) { return text ? std::string(text) : std::string(); }
+[[nodiscard]] inline std::string to_string(const char* text) {
+  return text ? std::string(text) : std::string();
+}
 
 }  // namespace arvel::runtime::gtk

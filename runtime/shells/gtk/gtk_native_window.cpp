@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* k_window_key = "arvel-native-window";
 
-int to_int(double logical) { return static_cast<int>(std::lround(logical)); }
+int to_int(double logical) {
+  return static_cast<int>(std::lround(logical));
+}
 
 }  // namespace
 
@@ -72,8 +74,8 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
     }
     m_constraints.physical = false;
   }
-  LogicalSize size = attributes.inner_size ? attributes.inner_size->to_logical(scale)
-                                           : LogicalSize{800, 600};
+  LogicalSize size =
+      attributes.inner_size ? attributes.inner_size->to_logical(scale) : LogicalSize{800, 600};
   size = m_constraints.clamp(size, scale);
   m_content_size = size;
   m_reported_size = size;
@@ -96,7 +98,11 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   if (!attributes.focused) gtk_window_set_focus_on_map(window, FALSE);
   if (attributes.maximized) gtk_window_maximize(window);
   if (attributes.fullscreen) set_fullscreen(true);
-  if (attributes.theme) set_theme(attributes.theme);
+  if (attributes.theme) {
+    // Applied before the window listens to the setting: a new window reports no change.
+    m_theme = attributes.theme;
+    apply_theme_preference(m_theme);
+  }
   if (attributes.background_color) set_background_color(attributes.background_color);
   if (attributes.icon) set_icon(attributes.icon);
   m_content_protected = attributes.content_protected;
@@ -113,7 +119,8 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
   }
   if (auto parent = attributes.parent.lock()) {
-    if (auto* gtk_parent = dynamic_cast<GtkNativeWindow*>(parent.get()); gtk_parent && !gtk_parent->m_destroyed) {
+    if (auto* gtk_parent = dynamic_cast<GtkNativeWindow*>(parent.get());
+        gtk_parent && !gtk_parent->m_destroyed) {
       gtk_window_set_transient_for(window, gtk_parent->gtk_window());
     }
   }
@@ -151,15 +158,22 @@ GdkWindow* GtkNativeWindow::gdk_window() const {
   return gtk_widget_get_window(GTK_WIDGET(m_window.get()));
 }
 
-int GtkNativeWindow::menu_height() const { return m_menu_bar ? m_menu_height : 0; }
+int GtkNativeWindow::menu_height() const {
+  return m_menu_bar ? m_menu_height : 0;
+}
 
-LogicalSize GtkNativeWindow::content_size() const { return m_content_size; }
+LogicalSize GtkNativeWindow::content_size() const {
+  return m_content_size;
+}
 
 void GtkNativeWindow::resize_to_content(LogicalSize content) {
   m_content_size = content;
   if (m_destroyed) return;
-  gtk_window_resize(m_window.get(), std::max(1, to_int(content.width)),
-                    std::max(1, to_int(content.height) + menu_height()));
+  const int width = std::max(1, to_int(content.width));
+  const int height = std::max(1, to_int(content.height) + menu_height());
+  // GTK holds a window that may not be resized at its default size: both move together.
+  gtk_window_set_default_size(m_window.get(), width, height);
+  gtk_window_resize(m_window.get(), width, height);
   if (!m_resizable) apply_size_limits();
 }
 
@@ -235,9 +249,14 @@ void GtkNativeWindow::on_content_allocated(const GtkAllocation& allocation) {
 }
 
 void GtkNativeWindow::on_menu_slot_allocated(const GtkAllocation& allocation) {
-  // The bar may end up taller or shorter than it asked to be (a theme change, wrapping).
-  if (!m_menu_bar || allocation.height == m_menu_height) return;
-  m_menu_height = allocation.height;
+  // The bar may end up taller or shorter than it asked to be (a theme change, wrapping). GTK
+  // allocates at least one pixel, also to a bar that asks for none.
+  if (!m_menu_bar) return;
+  int natural = 0;
+  gtk_widget_get_preferred_height(GTK_WIDGET(m_menu_slot.get()), nullptr, &natural);
+  const int height = natural == 0 ? 0 : allocation.height;
+  if (height == m_menu_height) return;
+  m_menu_height = height;
   m_menu_resize_pending = true;
   apply_size_limits();
   resize_to_content(m_content_size);
@@ -311,8 +330,8 @@ void GtkNativeWindow::on_scale_factor(GObject*, GParamSpec*, gpointer self) {
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window->m_window.get()));
   if (scale == window->m_reported_scale) return;
   window->m_reported_scale = scale;
-  window->emit(platform::window_event::ScaleFactorChanged{static_cast<double>(scale),
-                                                          window->inner_size()});
+  window->emit(
+      platform::window_event::ScaleFactorChanged{static_cast<double>(scale), window->inner_size()});
 }
 
 void GtkNativeWindow::on_realize(GtkWidget*, gpointer self) {
@@ -354,11 +373,13 @@ void GtkNativeWindow::on_theme_setting(GObject*, GParamSpec*, gpointer self) {
 // Getters.
 
 double GtkNativeWindow::scale_factor() const {
+  assert_main_thread("GtkNativeWindow::scale_factor");
   if (m_destroyed || !m_window) return static_cast<double>(m_reported_scale);
   return static_cast<double>(std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window.get()))));
 }
 
 PhysicalPosition<std::int32_t> GtkNativeWindow::outer_position() const {
+  assert_main_thread("GtkNativeWindow::outer_position");
   const double scale = scale_factor();
   if (GdkWindow* window = gdk_window()) {
     GdkRectangle frame{};
@@ -371,6 +392,7 @@ PhysicalPosition<std::int32_t> GtkNativeWindow::outer_position() const {
 }
 
 PhysicalPosition<std::int32_t> GtkNativeWindow::inner_position() const {
+  assert_main_thread("GtkNativeWindow::inner_position");
   const double scale = scale_factor();
   GdkWindow* window = gdk_window();
   if (!window) return outer_position();
@@ -388,10 +410,12 @@ PhysicalPosition<std::int32_t> GtkNativeWindow::inner_position() const {
 }
 
 PhysicalSize<std::uint32_t> GtkNativeWindow::inner_size() const {
+  assert_main_thread("GtkNativeWindow::inner_size");
   return to_physical(content_size(), scale_factor());
 }
 
 PhysicalSize<std::uint32_t> GtkNativeWindow::outer_size() const {
+  assert_main_thread("GtkNativeWindow::outer_size");
   const double scale = scale_factor();
   if (GdkWindow* window = gdk_window()) {
     GdkRectangle frame{};
@@ -403,42 +427,59 @@ PhysicalSize<std::uint32_t> GtkNativeWindow::outer_size() const {
                      scale);
 }
 
-bool GtkNativeWindow::is_fullscreen() const { return m_fullscreen; }
+bool GtkNativeWindow::is_fullscreen() const {
+  assert_main_thread("GtkNativeWindow::is_fullscreen");
+  return m_fullscreen;
+}
 
 bool GtkNativeWindow::is_minimized() const {
+  assert_main_thread("GtkNativeWindow::is_minimized");
   GdkWindow* window = gdk_window();
   return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
 bool GtkNativeWindow::is_maximized() const {
+  assert_main_thread("GtkNativeWindow::is_maximized");
   return !m_destroyed && gtk_window_is_maximized(m_window.get());
 }
 
 bool GtkNativeWindow::is_focused() const {
+  assert_main_thread("GtkNativeWindow::is_focused");
   return !m_destroyed && gtk_window_is_active(m_window.get());
 }
 
 bool GtkNativeWindow::is_decorated() const {
+  assert_main_thread("GtkNativeWindow::is_decorated");
   return !m_destroyed && gtk_window_get_decorated(m_window.get());
 }
 
-bool GtkNativeWindow::is_resizable() const { return m_resizable; }
+bool GtkNativeWindow::is_resizable() const {
+  assert_main_thread("GtkNativeWindow::is_resizable");
+  return m_resizable;
+}
 
 bool GtkNativeWindow::is_closable() const {
+  assert_main_thread("GtkNativeWindow::is_closable");
   return !m_destroyed && gtk_window_get_deletable(m_window.get());
 }
 
 bool GtkNativeWindow::is_visible() const {
+  assert_main_thread("GtkNativeWindow::is_visible");
   return !m_destroyed && gtk_widget_get_visible(GTK_WIDGET(m_window.get()));
 }
 
 std::optional<platform::Monitor> GtkNativeWindow::current_monitor() const {
+  assert_main_thread("GtkNativeWindow::current_monitor");
   return monitor_of_window(gdk_window());
 }
 
-platform::Theme GtkNativeWindow::theme() const { return m_theme.value_or(current_theme()); }
+platform::Theme GtkNativeWindow::theme() const {
+  assert_main_thread("GtkNativeWindow::theme");
+  return m_theme.value_or(current_theme());
+}
 
 bool GtkNativeWindow::is_enabled() const {
+  assert_main_thread("GtkNativeWindow::is_enabled");
   return !m_destroyed && gtk_widget_get_sensitive(GTK_WIDGET(m_window.get()));
 }
 

@@ -113,7 +113,8 @@ class GtkNativeWindow final : public platform::NativeWindow {
   void set_theme(std::optional<platform::Theme> theme) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
   std::expected<void, std::string> start_dragging() override;
-  std::expected<void, std::string> start_resize_dragging(platform::ResizeDirection direction) override;
+  std::expected<void, std::string> start_resize_dragging(
+      platform::ResizeDirection direction) override;
   void request_redraw() override;
   void close() override;
 

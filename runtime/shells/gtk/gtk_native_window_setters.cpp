@@ -1,5 +1,3 @@
-#include <gdk/gdkx.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +7,7 @@
 #include "runtime/shells/gtk/gtk_native_window.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "runtime/shells/gtk/theme_preference.h"
+#include "runtime/shells/gtk/x11_window.h"
 #include "utils/log.h"
 
 // What the runtime changes on a window, and the window-system state applied once it is realised.
@@ -18,19 +17,29 @@ namespace {
 constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 constexpr const char* k_not_realized = "the window has no native surface yet";
 
-int to_int(double logical) { return static_cast<int>(std::lround(logical)); }
+int to_int(double logical) {
+  return static_cast<int>(std::lround(logical));
+}
 
 GdkWindowEdge edge_of(platform::ResizeDirection direction) {
   using enum platform::ResizeDirection;
   switch (direction) {
-    case East: return GDK_WINDOW_EDGE_EAST;
-    case North: return GDK_WINDOW_EDGE_NORTH;
-    case NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
-    case NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
-    case South: return GDK_WINDOW_EDGE_SOUTH;
-    case SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
-    case West: return GDK_WINDOW_EDGE_WEST;
+    case East:
+      return GDK_WINDOW_EDGE_EAST;
+    case North:
+      return GDK_WINDOW_EDGE_NORTH;
+    case NorthEast:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case NorthWest:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case South:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case SouthEast:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case SouthWest:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case West:
+      return GDK_WINDOW_EDGE_WEST;
   }
   return GDK_WINDOW_EDGE_SOUTH_EAST;
 }
@@ -44,9 +53,7 @@ GdkDevice* pointer_device() {
 }  // namespace
 
 std::uint64_t GtkNativeWindow::raw_handle() const {
-  GdkWindow* window = gdk_window();
-  if (window && GDK_IS_X11_WINDOW(window)) return GDK_WINDOW_XID(window);
-  return 0;
+  return x11::window_id(gdk_window());
 }
 
 void GtkNativeWindow::center() {
@@ -58,9 +65,11 @@ void GtkNativeWindow::center() {
   const auto outer = outer_size();
   const auto& area = monitor->work_area;
   const std::int32_t x =
-      area.position.x + (static_cast<std::int32_t>(area.size.width) - static_cast<std::int32_t>(outer.width)) / 2;
+      area.position.x +
+      (static_cast<std::int32_t>(area.size.width) - static_cast<std::int32_t>(outer.width)) / 2;
   const std::int32_t y =
-      area.position.y + (static_cast<std::int32_t>(area.size.height) - static_cast<std::int32_t>(outer.height)) / 2;
+      area.position.y +
+      (static_cast<std::int32_t>(area.size.height) - static_cast<std::int32_t>(outer.height)) / 2;
   set_outer_position(Position{to_logical(PhysicalPosition<std::int32_t>{x, y}, scale)});
 }
 
@@ -286,8 +295,8 @@ std::expected<void, std::string> GtkNativeWindow::set_cursor_grab(bool grab) {
   const GdkGrabStatus status = gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_POINTER, TRUE,
                                              nullptr, nullptr, nullptr, nullptr);
   if (status != GDK_GRAB_SUCCESS) {
-    return std::unexpected(fmt::format("failed to grab the cursor (status {})",
-                                       static_cast<int>(status)));
+    return std::unexpected(
+        fmt::format("failed to grab the cursor (status {})", static_cast<int>(status)));
   }
   return {};
 }
@@ -436,9 +445,8 @@ void GtkNativeWindow::apply_input_shape() {
   if (!window) return;
   if (m_ignore_cursor_events) {
     // An empty input region lets every pointer event through to what lies below.
-    cairo_region_t* empty = cairo_region_create();
-    gdk_window_input_shape_combine_region(window, empty, 0, 0);
-    cairo_region_destroy(empty);
+    const GOwned<cairo_region_t, cairo_region_destroy> empty(cairo_region_create());
+    gdk_window_input_shape_combine_region(window, empty.get(), 0, 0);
   } else {
     gdk_window_input_shape_combine_region(window, nullptr, 0, 0);
   }
@@ -446,10 +454,9 @@ void GtkNativeWindow::apply_input_shape() {
 
 void GtkNativeWindow::apply_theme_variant() {
   GdkWindow* window = gdk_window();
-  if (!window || !GDK_IS_X11_WINDOW(window) || !m_theme) return;
+  if (!window || !m_theme) return;
   // Tells the window manager which variant to draw the frame in.
-  gdk_x11_window_set_theme_variant(window,
-                                   *m_theme == platform::Theme::Dark ? "dark" : "light");
+  x11::set_theme_variant(window, *m_theme == platform::Theme::Dark ? "dark" : "light");
 }
 
 }  // namespace arvel::runtime::gtk

@@ -24,11 +24,17 @@ struct PendingDelete {
 
 }  // namespace
 
-bool is_process_main_thread() { return static_cast<pid_t>(syscall(SYS_gettid)) == getpid(); }
+bool is_process_main_thread() {
+  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
+}
 
-bool is_main_thread() { return g_main_thread.load() == std::this_thread::get_id(); }
+bool is_main_thread() {
+  return g_main_thread.load() == std::this_thread::get_id();
+}
 
-void set_main_thread() { g_main_thread.store(std::this_thread::get_id()); }
+void set_main_thread() {
+  g_main_thread.store(std::this_thread::get_id());
+}
 
 void assert_main_thread(std::string_view what) {
   if (!is_main_thread()) {
@@ -48,7 +54,8 @@ void delete_on_main_thread(void* p, void (*destroy)(void*)) {
         pending->destroy(pending->p);
         return G_SOURCE_REMOVE;
       },
-      new PendingDelete{p, destroy}, [](gpointer data) { delete static_cast<PendingDelete*>(data); });
+      new PendingDelete{p, destroy},
+      [](gpointer data) { delete static_cast<PendingDelete*>(data); });
 }
 
 }  // namespace arvel::runtime::gtk

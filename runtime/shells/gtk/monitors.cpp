@@ -1,11 +1,13 @@
 #include "runtime/shells/gtk/monitors.h"
 
+#include <algorithm>
+
 #include "runtime/shells/gtk/g_object_ptr.h"
 
 namespace arvel::runtime::gtk {
 namespace {
 
-platform::PhysicalRect scaled(const GdkRectangle& r, int scale) {
+PhysicalRect scaled(const GdkRectangle& r, int scale) {
   return {{r.x * scale, r.y * scale},
           {static_cast<std::uint32_t>(std::max(0, r.width * scale)),
            static_cast<std::uint32_t>(std::max(0, r.height * scale))}};
@@ -19,7 +21,7 @@ platform::Monitor monitor_from_gdk(GdkMonitor* monitor) {
   gdk_monitor_get_geometry(monitor, &geometry);
   GdkRectangle work_area{};
   gdk_monitor_get_workarea(monitor, &work_area);
-  const platform::PhysicalRect bounds = scaled(geometry, scale);
+  const PhysicalRect bounds = scaled(geometry, scale);
 
   platform::Monitor result;
   if (const char* model = gdk_monitor_get_model(monitor)) result.name = model;

@@ -23,7 +23,8 @@ std::string describe(const std::optional<platform::DragDropEvent>& event) {
       [](const auto& e) -> std::string {
         using E = std::decay_t<decltype(e)>;
         if constexpr (std::is_same_v<E, dd::Enter>) {
-          return "enter " + std::to_string(e.paths.size()) + " @" + std::to_string(int(e.position.x));
+          return "enter " + std::to_string(e.paths.size()) + " @" +
+                 std::to_string(int(e.position.x));
         } else if constexpr (std::is_same_v<E, dd::Over>) {
           return "over @" + std::to_string(int(e.position.x));
         } else if constexpr (std::is_same_v<E, dd::Drop>) {
@@ -46,17 +47,28 @@ TEST(DragDropTrackerTest, TurnsToolkitCallbacksIntoEvents) {
       {"motion before the data is no event",
        {{K::Motion, ""}, {K::Data, "enter 1 @4"}, {K::Motion, "over @4"}}},
       {"the toolkit's leave just before a drop is not reported",
-       {{K::Data, "enter 1 @4"}, {K::Leave, ""}, {K::Drop, "drop /tmp/a @4"}, {K::LeaveSettled, ""}}},
+       {{K::Data, "enter 1 @4"},
+        {K::Leave, ""},
+        {K::Drop, "drop /tmp/a @4"},
+        {K::LeaveSettled, ""}}},
       {"a leave with no drop after it is reported once settled",
-       {{K::Data, "enter 1 @4"}, {K::Leave, ""}, {K::LeaveSettled, "leave"}, {K::Motion, ""},
+       {{K::Data, "enter 1 @4"},
+        {K::Leave, ""},
+        {K::LeaveSettled, "leave"},
+        {K::Motion, ""},
         {K::Drop, ""}}},
       {"data asked for again in one drag is no second enter",
        {{K::Data, "enter 1 @4"}, {K::Data, ""}, {K::Drop, "drop /tmp/a @4"}}},
       {"a drag back in before the leave settled goes on",
-       {{K::Data, "enter 1 @4"}, {K::Leave, ""}, {K::Motion, "over @4"}, {K::LeaveSettled, ""},
+       {{K::Data, "enter 1 @4"},
+        {K::Leave, ""},
+        {K::Motion, "over @4"},
+        {K::LeaveSettled, ""},
         {K::Drop, "drop /tmp/a @4"}}},
       {"after a drop the next drag starts afresh",
-       {{K::Data, "enter 1 @4"}, {K::Drop, "drop /tmp/a @4"}, {K::Motion, ""},
+       {{K::Data, "enter 1 @4"},
+        {K::Drop, "drop /tmp/a @4"},
+        {K::Motion, ""},
         {K::Data, "enter 1 @4"}}},
   };
   for (const auto& c : cases) {
@@ -66,11 +78,21 @@ TEST(DragDropTrackerTest, TurnsToolkitCallbacksIntoEvents) {
     for (const auto& step : c.steps) {
       std::optional<platform::DragDropEvent> event;
       switch (step.kind) {
-        case K::Data: event = tracker.data_received({"/tmp/a"}, at); break;
-        case K::Motion: event = tracker.motion(at); break;
-        case K::Drop: event = tracker.drop(at); break;
-        case K::Leave: (void)tracker.leave(); break;
-        case K::LeaveSettled: event = tracker.leave_settled(); break;
+        case K::Data:
+          event = tracker.data_received({"/tmp/a"}, at);
+          break;
+        case K::Motion:
+          event = tracker.motion(at);
+          break;
+        case K::Drop:
+          event = tracker.drop(at);
+          break;
+        case K::Leave:
+          (void)tracker.leave();
+          break;
+        case K::LeaveSettled:
+          event = tracker.leave_settled();
+          break;
       }
       EXPECT_EQ(describe(event), step.expected);
     }

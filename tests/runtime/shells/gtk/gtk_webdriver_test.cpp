@@ -64,12 +64,13 @@ std::optional<HttpAnswer> http(const std::string& method, int port, const std::s
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
 
-  const std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                              std::to_string(port) +
+  const std::string request = method + " " + path +
+                              " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                               "\r\nContent-Type: application/json; charset=utf-8\r\n"
-                              "Content-Length: " + std::to_string(body.size()) +
-                              "\r\nConnection: close\r\n\r\n" + body;
-  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+                              "Content-Length: " +
+                              std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+  if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+      static_cast<ssize_t>(request.size())) {
     return std::nullopt;
   }
   std::string raw;
@@ -178,7 +179,8 @@ TEST(GtkWebDriverTest, SessionRunsPageScriptInTheShellsWebview) {
        ".then(t => [document.title, document.getElementById('greeting').textContent,"
        " typeof window.ipc.postMessage, location.href, t]);"},
       {"args", Json::array()}};
-  const auto executed = http("POST", port, "/session/" + session + "/execute/sync", script.dump(), 10s);
+  const auto executed =
+      http("POST", port, "/session/" + session + "/execute/sync", script.dump(), 10s);
   ASSERT_TRUE(executed.has_value()) << "execute/sync timed out";
   ASSERT_EQ(executed->status, 200) << executed->body;
   EXPECT_EQ(Json::parse(executed->body)["value"],

@@ -23,7 +23,9 @@ platform::HttpResponse text_response(std::uint16_t status, std::string type, std
   return response;
 }
 
-std::string body_text(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
+std::string body_text(const std::vector<std::uint8_t>& body) {
+  return {body.begin(), body.end()};
+}
 
 // Posts two fetches and reports each outcome over the message channel.
 constexpr const char* k_page = R"(<!doctype html><html><head><title>bridge</title><script>
@@ -128,7 +130,9 @@ TEST_F(GtkWebviewTest, NavigationPolicyAndInitializationScripts) {
     responder->respond(text_response(200, "text/html", page));
   };
   platform::WebviewHandlers handlers;
-  handlers.ipc = [&](platform::HttpRequest request) { messages.push_back(body_text(request.body)); };
+  handlers.ipc = [&](platform::HttpRequest request) {
+    messages.push_back(body_text(request.body));
+  };
   handlers.navigation = [&](const std::string& url) {
     asked.push_back(url);
     return url.find("forbidden") == std::string::npos;
@@ -150,15 +154,16 @@ TEST_F(GtkWebviewTest, NavigationPolicyAndInitializationScripts) {
   ASSERT_TRUE((*webview)->load_url("arvel://localhost/second"));
   ASSERT_TRUE(pump_until([&] { return messages.size() >= 2; }));
   EXPECT_EQ(messages[1], "/second true");
-  EXPECT_EQ(asked, (std::vector<std::string>{"arvel://localhost/first", "arvel://localhost/forbidden",
-                                             "arvel://localhost/second"}));
+  EXPECT_EQ(asked,
+            (std::vector<std::string>{"arvel://localhost/first", "arvel://localhost/forbidden",
+                                      "arvel://localhost/second"}));
 }
 
 // A response the page cannot show becomes a download: the framework picks (or refuses) where
 // it goes and hears how it ended, once.
 TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
-  const auto directory = std::filesystem::temp_directory_path() /
-                         ("arvel-gtk-download-" + std::to_string(::getpid()));
+  const auto directory =
+      std::filesystem::temp_directory_path() / ("arvel-gtk-download-" + std::to_string(::getpid()));
   std::filesystem::create_directories(directory);
   struct Started {
     std::string url;
@@ -167,13 +172,18 @@ TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
   std::vector<Started> started;
   std::vector<std::tuple<std::string, std::optional<std::string>, bool>> completed;
 
+  // The page saves a blob through a link with the "download" attribute.
   platform::WebviewAttributes attributes;
-  attributes.url = "arvel://localhost/report.bin";
+  attributes.url = "arvel://localhost/";
   attributes.custom_protocols["arvel"] = [](platform::HttpRequest,
                                             std::unique_ptr<platform::Responder> responder) {
-    auto response = text_response(200, "application/octet-stream", "0123456789");
-    response.headers.emplace_back("Content-Disposition", "attachment; filename=\"report.bin\"");
-    responder->respond(std::move(response));
+    responder->respond(text_response(200, "text/html", R"(<!doctype html><script>
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob(['0123456789']));
+      link.download = 'report.bin';
+      document.documentElement.appendChild(link);
+      link.click();
+    </script>)"));
   };
   platform::WebviewHandlers handlers;
   handlers.download_started = [&](const std::string& url, std::string& destination) {
@@ -192,14 +202,14 @@ TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
   ASSERT_TRUE(webview.has_value());
   ASSERT_TRUE(pump_until([&] { return !completed.empty(); })) << "started " << started.size();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0].url, "arvel://localhost/report.bin");
+  EXPECT_TRUE(started[0].url.starts_with("blob:arvel://localhost/")) << started[0].url;
   EXPECT_EQ(std::filesystem::path(started[0].suggested).filename(), "report.bin");
-  EXPECT_EQ(completed[0], std::make_tuple(std::string("arvel://localhost/report.bin"),
+  EXPECT_EQ(completed[0], std::make_tuple(started[0].url,
                                           std::optional((directory / "saved.bin").string()), true));
   std::ifstream saved(directory / "saved.bin");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "0123456789");
 
-  ASSERT_TRUE((*webview)->load_url("arvel://localhost/report.bin"));
+  ASSERT_TRUE((*webview)->reload());
   ASSERT_TRUE(pump_until([&] { return started.size() >= 2; }));
   pump_for(200ms);
   EXPECT_EQ(completed.size(), 1u) << "a refused download was reported as ended";

@@ -48,11 +48,13 @@ class GtkWindowTest : public ShellFixture {
 
   // Waits until the content area is laid out at `width` x `height` logical pixels.
   bool content_laid_out_at(GtkNativeWindow& window, int width, int height) {
-    return pump_until([&] {
-      const GtkAllocation a = allocation_of(GTK_WIDGET(window.content_area()));
-      return gtk_widget_get_mapped(GTK_WIDGET(window.gtk_window())) && a.width == width &&
-             a.height == height;
-    }, 10s);
+    return pump_until(
+        [&] {
+          const GtkAllocation a = allocation_of(GTK_WIDGET(window.content_area()));
+          return gtk_widget_get_mapped(GTK_WIDGET(window.gtk_window())) && a.width == width &&
+                 a.height == height;
+        },
+        10s);
   }
 
   std::shared_ptr<platform::NativeWebContext> context;
@@ -74,13 +76,16 @@ TEST_F(GtkWindowTest, ContentAreaKeepsRequestedSizeWhenMenuBarIsAdded) {
   gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar), item);
   window->set_menu_bar(menu_bar);
   int menu_height = 0;
-  ASSERT_TRUE(pump_until([&] {
-    menu_height = allocation_of(menu_bar).height;
-    const GtkAllocation content = allocation_of(GTK_WIDGET(window->content_area()));
-    return menu_height > 1 && content.width == 1200 && content.height == 800;
-  }, 10s)) << "the menu bar took its height from the content: menu " << menu_height << " content "
-            << allocation_of(GTK_WIDGET(window->content_area())).width << "x"
-            << allocation_of(GTK_WIDGET(window->content_area())).height;
+  ASSERT_TRUE(pump_until(
+      [&] {
+        menu_height = allocation_of(menu_bar).height;
+        const GtkAllocation content = allocation_of(GTK_WIDGET(window->content_area()));
+        return menu_height > 1 && content.width == 1200 && content.height == 800;
+      },
+      10s))
+      << "the menu bar took its height from the content: menu " << menu_height << " content "
+      << allocation_of(GTK_WIDGET(window->content_area())).width << "x"
+      << allocation_of(GTK_WIDGET(window->content_area())).height;
   pump_for(100ms);
 
   // The window grew by the bar; content area and web view kept their size.
@@ -110,7 +115,7 @@ TEST_F(GtkWindowTest, TitleAndResizeRaiseEvents) {
   ASSERT_TRUE(pump_until([&] { return !events_of<we::Resized>(window->id()).empty(); }));
   const auto resized = events_of<we::Resized>(window->id()).back();
   EXPECT_EQ(resized.size, (PhysicalSize<std::uint32_t>{static_cast<std::uint32_t>(500 * scale),
-                                                        static_cast<std::uint32_t>(360 * scale)}));
+                                                       static_cast<std::uint32_t>(360 * scale)}));
   EXPECT_EQ(window->inner_size(), resized.size);
 
   // A size below the minimum is raised to it.
@@ -159,14 +164,16 @@ TEST_F(GtkWindowTest, ChildWebviewSitsAtItsBounds) {
   auto child = make_webview(*window, true,
                             Rect{Position{LogicalPosition{10, 20}}, Size{LogicalSize{300, 200}}});
   auto placed_at = [&](int x, int y, int w, int h) {
-    return pump_until([&] {
-      const GtkAllocation a = allocation_of(GTK_WIDGET(child->view()));
-      int ax = 0;
-      int ay = 0;
-      gtk_widget_translate_coordinates(GTK_WIDGET(child->view()), GTK_WIDGET(window->content_area()),
-                                       0, 0, &ax, &ay);
-      return ax == x && ay == y && a.width == w && a.height == h;
-    }, 10s);
+    return pump_until(
+        [&] {
+          const GtkAllocation a = allocation_of(GTK_WIDGET(child->view()));
+          int ax = 0;
+          int ay = 0;
+          gtk_widget_translate_coordinates(GTK_WIDGET(child->view()),
+                                           GTK_WIDGET(window->content_area()), 0, 0, &ax, &ay);
+          return ax == x && ay == y && a.width == w && a.height == h;
+        },
+        10s);
   };
   ASSERT_TRUE(placed_at(10, 20, 300, 200));
   EXPECT_EQ(child->bounds().value(),
@@ -174,8 +181,8 @@ TEST_F(GtkWindowTest, ChildWebviewSitsAtItsBounds) {
   EXPECT_EQ(content->bounds().value(),
             (Rect{Position{LogicalPosition{0, 0}}, Size{LogicalSize{800, 600}}}));
 
-  ASSERT_TRUE(child->set_bounds(Rect{Position{PhysicalPosition<std::int32_t>{50, 60}},
-                                     Size{LogicalSize{100, 80}}}));
+  ASSERT_TRUE(child->set_bounds(
+      Rect{Position{PhysicalPosition<std::int32_t>{50, 60}}, Size{LogicalSize{100, 80}}}));
   const double scale = window->scale_factor();
   ASSERT_TRUE(placed_at(static_cast<int>(50 / scale), static_cast<int>(60 / scale), 100, 80));
 

@@ -1,8 +1,8 @@
-#include "core/protocol/utf8_lossy.h"
+#include "utils/utf8_lossy.h"
 
 #include <cstdint>
 
-namespace arvel::protocol {
+namespace arvel {
 namespace {
 
 constexpr std::string_view k_replacement = "\xEF\xBF\xBD";
@@ -54,4 +54,4 @@ std::string to_utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace arvel::protocol
+}  // namespace arvel

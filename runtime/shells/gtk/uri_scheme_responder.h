@@ -1,0 +1,31 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+
+#include "runtime/platform/types.h"
+
+namespace arvel::runtime::gtk {
+
+// Reads a custom-scheme request: method, URI, every header and the whole body.
+[[nodiscard]] platform::HttpRequest read_scheme_request(WebKitURISchemeRequest* request);
+
+// Answers one custom-scheme request from any thread; the answer is handed to the main thread.
+// Dropped unanswered, it answers an empty 500 response.
+class UriSchemeResponder final : public platform::Responder {
+ public:
+  // Main thread only.
+  explicit UriSchemeResponder(WebKitURISchemeRequest* request);
+  ~UriSchemeResponder() override;
+  UriSchemeResponder(const UriSchemeResponder&) = delete;
+  UriSchemeResponder& operator=(const UriSchemeResponder&) = delete;
+
+  void respond(platform::HttpResponse response) override;
+
+ private:
+  // Holds a reference until the answer is given; released on the main thread.
+  std::atomic<WebKitURISchemeRequest*> m_request;
+};
+
+}  // namespace arvel::runtime::gtk
