@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>

@@ -28,7 +28,7 @@ GdkRGBA to_gdk(const platform::Rgba& c) {
 
 void add_user_script(WebKitUserContentManager* manager, const std::string& source,
                      bool main_frame_only) {
-  WebKitUserScript* script =
+  const GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(source.c_str(),
                              main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                              : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
@@ -249,9 +249,11 @@ void GtkNativeWebview::on_title_changed(GObject*, GParamSpec*, gpointer self) {
       to_string(webkit_web_view_get_title(webview->m_view.get())));
 }
 
-void GtkNativeWebview::on_close(WebKitWebView*, gpointer self) {
+void GtkNativeWebview::on_close(WebKitWebView* view, gpointer self) {
   // The automation session closed its browsing context: the program ends cleanly.
-  static_cast<GtkNativeWebview*>(self)->m_context->events()->request_exit(0);
+  auto* webview = static_cast<GtkNativeWebview*>(self);
+  if (webview->m_context->is_automation_webview(view))
+    webview->m_context->events()->request_exit(0);
 }
 
 void GtkNativeWebview::on_destroy(GtkWidget*, gpointer self) {

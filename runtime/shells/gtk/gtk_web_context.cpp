@@ -95,7 +95,12 @@ void GtkWebContext::remove_webview(WebKitWebView* view) {
 }
 
 void GtkWebContext::set_automation_webview(WebKitWebView* view) {
-  m_registry->automation_view = view;
+  // The first one made is the program's main web view; later ones do not replace it.
+  if (!m_registry->automation_view) m_registry->automation_view = view;
+}
+
+bool GtkWebContext::is_automation_webview(WebKitWebView* view) const {
+  return view && m_registry->automation_view == view;
 }
 
 void GtkWebContext::on_download_started(WebKitWebContext*, WebKitDownload* download,

@@ -45,8 +45,10 @@ class GtkWebContext final : public platform::NativeWebContext,
   // The web views of this context, which receive its scheme requests and downloads.
   void add_webview(WebKitWebView* view, GtkNativeWebview* webview);
   void remove_webview(WebKitWebView* view);
-  // The web view an automation session is given as its browsing context.
+  // The web view an automation session is given as its browsing context: the first one offered
+  // while there is none.
   void set_automation_webview(WebKitWebView* view);
+  [[nodiscard]] bool is_automation_webview(WebKitWebView* view) const;
 
   // Web views by their WebKit view; shared with the scheme callbacks, which may outlive this.
   struct Registry {
