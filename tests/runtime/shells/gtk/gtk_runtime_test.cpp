@@ -1,0 +1,97 @@
+// The runtime on the real GTK shell: a window and web view created through the runtime, a page
+// served from one custom scheme that POSTs to a second one and posts over the message channel,
+// and a script evaluated through the web-view dispatcher whose effect comes back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "runtime/pending.h"
+#include "runtime/runtime.h"
+#include "runtime/shells/gtk/gtk_shell.h"
+
+namespace arvel::runtime {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* k_page = R"(<!doctype html><html><head><title>bridge</title><script>
+  fetch('ipc://localhost/plugin%3Atest%7Cping', {
+    method: 'POST', body: 'ping-body', headers: {'Content-Type': 'text/plain', 'Arvel-Test': 'yes'}
+  }).then(r => r.text()).then(t => window.ipc.postMessage('fetched:' + t));
+  window.ipc.postMessage('loaded');
+</script></head><body>page</body></html>)";
+
+platform::HttpResponse text_response(std::string type, std::string body) {
+  platform::HttpResponse response;
+  response.headers = {{"Content-Type", std::move(type)},
+                      {"Access-Control-Allow-Origin", "arvel://localhost"}};
+  response.body.assign(body.begin(), body.end());
+  return response;
+}
+
+TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+
+  Runtime runtime(gtk::create_event_loop());
+  std::vector<std::string> messages;
+  platform::HttpRequest posted;
+
+  auto window = PendingWindow::create({}, "main");
+  auto webview = PendingWebview::create({}, "main");
+  webview->attributes.url = "arvel://localhost/";
+  webview->uri_scheme_protocols["arvel"] = [](const std::string& label, platform::HttpRequest,
+                                              std::unique_ptr<platform::Responder> responder) {
+    EXPECT_EQ(label, "main");
+    responder->respond(text_response("text/html", k_page));
+  };
+  webview->uri_scheme_protocols["ipc"] = [&](const std::string&, platform::HttpRequest request,
+                                             std::unique_ptr<platform::Responder> responder) {
+    posted = request;
+    // Answered later, from another thread, as a command running as a task would.
+    std::thread([responder = std::move(responder)]() mutable {
+      responder->respond(text_response("text/plain", "pong"));
+    }).detach();
+  };
+  webview->ipc_handler = [&](DetachedWebview from, platform::HttpRequest request) {
+    EXPECT_EQ(from.label, "main");
+    messages.emplace_back(request.body.begin(), request.body.end());
+  };
+  window->webview = std::move(*webview);
+  auto detached = runtime.handle().create_window(std::move(*window));
+  ASSERT_TRUE(detached);
+
+  auto pump_until = [&](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      runtime.pump([](const RunEvent&) {});
+      std::this_thread::sleep_for(2ms);
+    }
+    return done();
+  };
+  auto has = [&](const std::string& text) {
+    return [&messages, text] {
+      return std::find(messages.begin(), messages.end(), text) != messages.end();
+    };
+  };
+
+  ASSERT_TRUE(pump_until(has("loaded")));
+  ASSERT_TRUE(pump_until(has("fetched:pong")));
+  EXPECT_EQ(posted.method, "POST");
+  EXPECT_EQ(posted.uri, "ipc://localhost/plugin%3Atest%7Cping");
+  EXPECT_EQ(std::string(posted.body.begin(), posted.body.end()), "ping-body");
+  EXPECT_EQ(posted.header("Arvel-Test"), "yes");
+
+  ASSERT_TRUE(detached->webview->dispatcher.eval_script(
+      "document.title = 'changed'; window.ipc.postMessage('evaluated:' + document.title)"));
+  ASSERT_TRUE(pump_until(has("evaluated:changed")));
+  EXPECT_EQ(*detached->dispatcher.get<window_message::Title>(), "");
+  EXPECT_EQ(*detached->webview->dispatcher.url(), "arvel://localhost/");
+}
+
+}  // namespace
+}  // namespace arvel::runtime
