@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
-  xvfb xauth webkit2gtk-driver dbus-x11 curl
+  xvfb xauth webkit2gtk-driver dbus-x11 curl libx11-dev imagemagick xdotool
 )
 
 missing=()

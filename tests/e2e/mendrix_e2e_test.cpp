@@ -1,0 +1,83 @@
+// The real `mendrix` on a display: its window, its page as WebDriver reads it, and closing it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "tests/support/webdriver_client.h"
+#include "tests/support/x11_windows.h"
+
+namespace arvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+bool has_display() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
+  if (!has_display()) GTEST_SKIP() << "no DISPLAY";
+  if (access(k_webdriver, X_OK) != 0) GTEST_SKIP() << "WebKitWebDriver is not installed";
+
+  Driver driver(free_loopback_port());
+  ASSERT_TRUE(driver.wait_ready(10s));
+  std::string error;
+  const auto session = driver.create_session(ARVEL_MENDRIX, &error);
+  ASSERT_TRUE(session) << error;
+
+  const auto page = driver.execute(
+      *session, "return [document.body.innerText.trim(), location.origin, document.contentType];");
+  ASSERT_TRUE(page);
+  EXPECT_EQ((*page)[0], "asset not found: index.html");
+  EXPECT_EQ((*page)[1], "arvel://localhost");
+  EXPECT_EQ((*page)[2], "text/plain");
+
+  // 1200 x 800 at scale 1, centred on the screen (Xvfb has no panels, so the work area is the
+  // whole screen).
+  const auto window = wait_for_window("Mendrix", 5s);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->width, 1200u);
+  EXPECT_EQ(window->height, 800u);
+  const auto [screen_width, screen_height] = screen_size();
+  EXPECT_EQ(window->x, (screen_width - 1200) / 2);
+  EXPECT_EQ(window->y, (screen_height - 800) / 2);
+
+  EXPECT_TRUE(driver.delete_session(*session));
+}
+
+TEST(MendrixE2E, ClosingTheWindowEndsTheProcessWithStatusZero) {
+  if (!has_display()) GTEST_SKIP() << "no DISPLAY";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(ARVEL_MENDRIX, ARVEL_MENDRIX, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  const auto window = wait_for_window("Mendrix", 10s);
+  if (!window) kill(pid, SIGKILL);
+  ASSERT_TRUE(window) << "no window appeared";
+  ASSERT_TRUE(request_close(window->id));
+
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(50ms);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "mendrix kept running after its window was closed";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace arvel::testing

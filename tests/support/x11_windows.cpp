@@ -1,0 +1,87 @@
+#include "tests/support/x11_windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace arvel::testing {
+namespace {
+
+using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
+
+DisplayPtr open_display() { return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay); }
+
+std::optional<std::string> window_name(Display* display, Window window) {
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    std::string out(name);
+    XFree(name);
+    return out;
+  }
+  return std::nullopt;
+}
+
+std::optional<X11Window> find(Display* display, Window root, const std::string& name) {
+  Window root_return, parent;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &root_return, &parent, &children, &count)) return std::nullopt;
+  std::optional<X11Window> found;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+    if (attributes.map_state == IsViewable && window_name(display, children[i]) == name) {
+      int x = 0, y = 0;
+      Window child;
+      XTranslateCoordinates(display, children[i], root, 0, 0, &x, &y, &child);
+      found = X11Window{children[i], x, y, static_cast<unsigned>(attributes.width),
+                        static_cast<unsigned>(attributes.height)};
+    } else {
+      found = find(display, children[i], name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+std::optional<X11Window> wait_for_window(const std::string& name,
+                                         std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto display = open_display()) {
+      if (auto window = find(display.get(), DefaultRootWindow(display.get()), name)) return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+bool request_close(unsigned long window) {
+  auto display = open_display();
+  if (!display) return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+  XFlush(display.get());
+  return sent;
+}
+
+std::pair<int, int> screen_size() {
+  auto display = open_display();
+  if (!display) return {0, 0};
+  return {DisplayWidth(display.get(), DefaultScreen(display.get())),
+          DisplayHeight(display.get(), DefaultScreen(display.get()))};
+}
+
+}  // namespace arvel::testing

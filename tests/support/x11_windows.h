@@ -1,0 +1,28 @@
+#pragma once
+
+// Finds top-level windows of the X display by name and asks them to close the way a window
+// manager does (WM_DELETE_WINDOW), for end-to-end tests of real programs.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace arvel::testing {
+
+struct X11Window {
+  unsigned long id;
+  int x, y;
+  unsigned width, height;
+};
+
+// A viewable window whose name is exactly `name`; waits up to `timeout` for it to appear.
+[[nodiscard]] std::optional<X11Window> wait_for_window(const std::string& name,
+                                                       std::chrono::milliseconds timeout);
+
+// Sends the window a WM_DELETE_WINDOW client message, as a click on its close button would.
+bool request_close(unsigned long window);
+
+// The size of the default screen.
+[[nodiscard]] std::pair<int, int> screen_size();
+
+}  // namespace arvel::testing
