@@ -236,6 +236,15 @@ TEST_F(RuntimeTest, WindowEventsReachListenersAndTheApplication) {
   EXPECT_EQ(app_events.front().label, "main");
 }
 
+TEST_F(RuntimeTest, BadgeCountIsShownAndCleared) {
+  pump();
+  DetachedWindow window = create_window("main");
+  ASSERT_TRUE(window.dispatcher.send(wm::SetBadgeCount{12}));
+  EXPECT_EQ(loop().badge_count(), 12);
+  ASSERT_TRUE(window.dispatcher.send(wm::SetBadgeCount{std::nullopt}));
+  EXPECT_EQ(loop().badge_count(), std::nullopt);
+}
+
 TEST(Labels, FollowTheLabelRule) {
   for (const char* label : {"main", "settings/about", "a:b_c-d", "", "fenêtre", "окно1", "窓"}) {
     EXPECT_TRUE(is_label_valid(label)) << label;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <memory>
 #include <string>
-#include <utility>
 
 namespace arvel {
 class Url;
@@ -9,16 +9,21 @@ class Url;
 
 namespace arvel::acl {
 
-// A remote origin a grant covers, as a WHATWG URL Pattern.
+class UrlPattern;
+
+// A remote origin a grant covers, as a WHATWG URL Pattern. The pattern is compiled once, when the
+// value is made, and shared by every copy.
 class RemoteUrlPattern {
  public:
-  explicit RemoteUrlPattern(std::string source) : m_source(std::move(source)) {}
+  // A source that does not compile gives a pattern that matches no URL.
+  explicit RemoteUrlPattern(std::string source);
 
   [[nodiscard]] const std::string& source() const { return m_source; }
+  // Whether the source compiled.
+  [[nodiscard]] bool is_valid() const { return m_pattern != nullptr; }
 
   // Whether `url`, taken whole, matches the pattern; a pattern that cannot be evaluated against
-  // the URL does not match. Defined with the URL Pattern matcher that the runtime check brings;
-  // until then nothing calls it, since no grant of the program is remote.
+  // the URL does not match.
   [[nodiscard]] bool test(const Url& url) const;
 
   friend bool operator==(const RemoteUrlPattern& a, const RemoteUrlPattern& b) {
@@ -27,6 +32,7 @@ class RemoteUrlPattern {
 
  private:
   std::string m_source;
+  std::shared_ptr<const UrlPattern> m_pattern;
 };
 
 }  // namespace arvel::acl
