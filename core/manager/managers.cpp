@@ -2,67 +2,7 @@
 
 namespace arvel {
 
-// --- WindowManager ---
-
-std::optional<Window> WindowManager::get(const std::string& label) const {
-  std::lock_guard lock(m_mutex);
-  auto it = m_windows.find(label);
-  if (it == m_windows.end()) return std::nullopt;
-  return it->second;
-}
-
-bool WindowManager::contains(const std::string& label) const {
-  std::lock_guard lock(m_mutex);
-  return m_windows.contains(label);
-}
-
-void WindowManager::insert(const Window& window) {
-  std::lock_guard lock(m_mutex);
-  m_windows.insert_or_assign(window.label(), window);
-}
-
-bool WindowManager::remove(const std::string& label) {
-  std::lock_guard lock(m_mutex);
-  return m_windows.erase(label) > 0;
-}
-
-std::vector<Window> WindowManager::all() const {
-  std::lock_guard lock(m_mutex);
-  std::vector<Window> out;
-  for (const auto& [label, window] : m_windows) out.push_back(window);
-  return out;
-}
-
 // --- WebviewManager ---
-
-std::optional<Webview> WebviewManager::get(const std::string& label) const {
-  std::lock_guard lock(m_mutex);
-  auto it = m_webviews.find(label);
-  if (it == m_webviews.end()) return std::nullopt;
-  return it->second;
-}
-
-bool WebviewManager::contains(const std::string& label) const {
-  std::lock_guard lock(m_mutex);
-  return m_webviews.contains(label);
-}
-
-void WebviewManager::insert(const Webview& webview) {
-  std::lock_guard lock(m_mutex);
-  m_webviews.insert_or_assign(webview.label(), webview);
-}
-
-bool WebviewManager::remove(const std::string& label) {
-  std::lock_guard lock(m_mutex);
-  return m_webviews.erase(label) > 0;
-}
-
-std::vector<Webview> WebviewManager::all() const {
-  std::lock_guard lock(m_mutex);
-  std::vector<Webview> out;
-  for (const auto& [label, webview] : m_webviews) out.push_back(webview);
-  return out;
-}
 
 void WebviewManager::register_uri_scheme_protocol(const std::string& scheme,
                                                   UriSchemeProtocol protocol) {

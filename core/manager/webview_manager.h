@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/plugin.h"
+#include "core/manager/label_registry.h"
 #include "core/webview/webview.h"
 
 namespace arvel {
@@ -23,15 +24,9 @@ using PageLoadHandler = std::function<void(const Webview&, const PageLoadPayload
 // Label to web view, the application's URL scheme protocols and what web-view preparation needs.
 // Lock order: taken alone, or after nothing but the runtime authority; the web listener table
 // may be taken while this is held.
-class WebviewManager {
+class WebviewManager : public LabelRegistry<Webview> {
  public:
   explicit WebviewManager(std::string invoke_key) : m_invoke_key(std::move(invoke_key)) {}
-
-  [[nodiscard]] std::optional<Webview> get(const std::string& label) const;
-  [[nodiscard]] bool contains(const std::string& label) const;
-  void insert(const Webview& webview);
-  bool remove(const std::string& label);
-  [[nodiscard]] std::vector<Webview> all() const;
 
   [[nodiscard]] const std::string& invoke_key() const { return m_invoke_key; }
 
@@ -44,8 +39,6 @@ class WebviewManager {
   [[nodiscard]] const PageLoadHandler& on_page_load() const { return m_on_page_load; }
 
  private:
-  mutable std::mutex m_mutex;
-  std::map<std::string, Webview> m_webviews;
   std::string m_invoke_key;
   mutable std::mutex m_protocols_mutex;
   std::map<std::string, UriSchemeProtocol> m_protocols;
