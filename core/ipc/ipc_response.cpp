@@ -25,7 +25,9 @@ void set_header(HttpResponse& response, std::string_view name, std::string_view 
   response.headers.emplace_back(name, value);
 }
 
-std::vector<std::uint8_t> to_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> to_bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 // JSON text of a value; text that is not UTF-8 is replaced rather than failing.
 std::string to_json_text(const json::Value& value) {
@@ -107,8 +109,8 @@ std::string callback_argument(std::string_view json) {
   if (json.size() <= k_inline_json_limit || (json.front() != '{' && json.front() != '[')) {
     return std::string(json);
   }
-  const auto escapes =
-      static_cast<std::size_t>(std::ranges::count_if(json, [](char c) { return c == '\\' || c == '\''; }));
+  const auto escapes = static_cast<std::size_t>(
+      std::ranges::count_if(json, [](char c) { return c == '\\' || c == '\''; }));
   constexpr std::string_view open = "JSON.parse('";
   constexpr std::string_view close = "')";
   const std::size_t length = open.size() + json.size() + escapes + close.size();
@@ -124,8 +126,7 @@ std::string callback_argument(std::string_view json) {
   return out;
 }
 
-std::string callback_script(const InvokeResponse& response, CallbackFn callback,
-                            CallbackFn error) {
+std::string callback_script(const InvokeResponse& response, CallbackFn callback, CallbackFn error) {
   if (const auto* err = std::get_if<InvokeResponse::Err>(&response.value)) {
     return run_callback(error, callback_argument(to_json_text(err->value)));
   }
@@ -137,7 +138,7 @@ std::string callback_script(const InvokeResponse& response, CallbackFn callback,
   if (!json::Value::accept(text)) {
     std::string failure;
     try {
-      (void)json::Value::parse(text);
+      [[maybe_unused]] const auto parsed = json::Value::parse(text);
     } catch (const json::Value::exception& e) {
       failure = e.what();
     }

@@ -55,13 +55,12 @@ Result<HeaderMap> read_headers(const Value& value) {
 Result<std::optional<ipc::RequestOptions>> read_options(const Value& value) {
   if (json::is_null(value)) return std::nullopt;
   ipc::RequestOptions options;
-  auto status = json::read_struct(value, {.name = "RequestOptions", .unknown_keys = json::UnknownKeys::Ignore},
-                                  {
-                                      json::Field("headers", options.headers, &read_headers).or_default(),
-                                      json::Field("customProtocolIpcBlocked",
-                                                  options.custom_protocol_ipc_blocked)
-                                          .or_default(),
-                                  });
+  auto status = json::read_struct(
+      value, {.name = "RequestOptions", .unknown_keys = json::UnknownKeys::Ignore},
+      {
+          json::Field("headers", options.headers, &read_headers).or_default(),
+          json::Field("customProtocolIpcBlocked", options.custom_protocol_ipc_blocked).or_default(),
+      });
   if (!status) return std::unexpected(std::move(status.error()));
   return options;
 }
@@ -78,15 +77,16 @@ std::expected<ipc::Message, MessageParseError> parse_channel_message(std::string
   ipc::Message message;
   std::uint32_t callback = 0;
   std::uint32_t error = 0;
-  auto status = json::read_struct(value, {.name = "Message", .unknown_keys = json::UnknownKeys::Ignore},
-                                  {
-                                      json::Field("cmd", message.cmd),
-                                      json::Field("callback", callback),
-                                      json::Field("error", error),
-                                      json::Field("payload", message.payload),
-                                      json::Field("options", message.options, &read_options),
-                                      json::Field("__ARVEL_INVOKE_KEY__", message.invoke_key),
-                                  });
+  auto status =
+      json::read_struct(value, {.name = "Message", .unknown_keys = json::UnknownKeys::Ignore},
+                        {
+                            json::Field("cmd", message.cmd),
+                            json::Field("callback", callback),
+                            json::Field("error", error),
+                            json::Field("payload", message.payload),
+                            json::Field("options", message.options, &read_options),
+                            json::Field("__ARVEL_INVOKE_KEY__", message.invoke_key),
+                        });
   if (!status) return std::unexpected(MessageParseError{status.error().message()});
   message.callback = CallbackFn{callback};
   message.error = CallbackFn{error};

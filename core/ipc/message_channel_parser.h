@@ -14,7 +14,7 @@ namespace ipc {
 
 // The "options" member of a message-channel message.
 struct RequestOptions {
-  HeaderMap headers;  // from the "headers" object, names as written
+  HeaderMap headers;                         // from the "headers" object, names as written
   bool custom_protocol_ipc_blocked = false;  // accepted; has no effect on this platform
 };
 

@@ -10,6 +10,8 @@ RemoteUrlPattern::RemoteUrlPattern(std::string source) : m_source(std::move(sour
   }
 }
 
-bool RemoteUrlPattern::test(const Url& url) const { return m_pattern && m_pattern->test(url); }
+bool RemoteUrlPattern::test(const Url& url) const {
+  return m_pattern && m_pattern->test(url);
+}
 
 }  // namespace arvel::acl

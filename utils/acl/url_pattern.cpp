@@ -30,7 +30,9 @@ std::unexpected<UrlPatternError> fail(std::string reason) {
   return std::unexpected(UrlPatternError{std::move(reason)});
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Percent-encodes what the URL parser encodes in the same place (controls, space, quotes, angle
 // brackets, "`{}|^", every byte outside ASCII) plus `extra`, so fixed texts compare with parsed
@@ -40,7 +42,8 @@ std::string percent_encode(std::string_view text, std::string_view extra) {
   std::string out;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>`{}|^").find(c) != std::string_view::npos ||
+    if (byte <= 0x20 || byte >= 0x7f ||
+        std::string_view("\"<>`{}|^").find(c) != std::string_view::npos ||
         extra.find(c) != std::string_view::npos) {
       out.push_back('%');
       out.push_back(k_hex[byte >> 4]);
@@ -138,20 +141,39 @@ class ConstructorStringParser {
 
  private:
   enum class State {
-    init, protocol, authority, username, password, hostname, port, pathname, search, hash, done
+    init,
+    protocol,
+    authority,
+    username,
+    password,
+    hostname,
+    port,
+    pathname,
+    search,
+    hash,
+    done
   };
 
   static std::optional<ComponentIndex> component_of(State s) {
     switch (s) {
-      case State::protocol: return k_protocol;
-      case State::username: return k_username;
-      case State::password: return k_password;
-      case State::hostname: return k_hostname;
-      case State::port: return k_port;
-      case State::pathname: return k_pathname;
-      case State::search: return k_search;
-      case State::hash: return k_hash;
-      default: return std::nullopt;
+      case State::protocol:
+        return k_protocol;
+      case State::username:
+        return k_username;
+      case State::password:
+        return k_password;
+      case State::hostname:
+        return k_hostname;
+      case State::port:
+        return k_port;
+      case State::pathname:
+        return k_pathname;
+      case State::search:
+        return k_search;
+      case State::hash:
+        return k_hash;
+      default:
+        return std::nullopt;
     }
   }
 
@@ -202,7 +224,9 @@ class ConstructorStringParser {
           leave_for_path_search_or_hash();
         }
         break;
-      case State::port: leave_for_path_search_or_hash(); break;
+      case State::port:
+        leave_for_path_search_or_hash();
+        break;
       case State::pathname:
         if (is_search_prefix()) {
           change_state(State::search, 1);
@@ -214,7 +238,8 @@ class ConstructorStringParser {
         if (is_char(m_index, '#')) change_state(State::hash, 1);
         break;
       case State::hash:
-      case State::done: break;
+      case State::done:
+        break;
     }
     return {};
   }
@@ -262,8 +287,9 @@ class ConstructorStringParser {
       const bool before_host = m_state == State::protocol || m_state == State::authority ||
                                m_state == State::username || m_state == State::password;
       const bool before_path = before_host || m_state == State::hostname || m_state == State::port;
-      if (before_host && (next == State::port || next == State::pathname ||
-                          next == State::search || next == State::hash) &&
+      if (before_host &&
+          (next == State::port || next == State::pathname || next == State::search ||
+           next == State::hash) &&
           !m_result[k_hostname]) {
         m_result[k_hostname] = "";
       }
@@ -317,8 +343,7 @@ std::pair<std::string_view, std::string_view> userinfo(const Url& url) {
   const std::size_t after_scheme = url.scheme().size() + 1;
   if (text.substr(after_scheme, 2) != "//") return {};
   const std::size_t begin = after_scheme + 2;
-  const std::string_view authority =
-      text.substr(begin, text.find_first_of("/?#", begin) - begin);
+  const std::string_view authority = text.substr(begin, text.find_first_of("/?#", begin) - begin);
   const std::size_t at = authority.rfind('@');
   if (at == std::string_view::npos) return {};
   const std::string_view info = authority.substr(0, at);
@@ -340,7 +365,8 @@ UrlPatternResult<UrlPattern> UrlPattern::compile(std::string_view pattern) {
     if (!text) text = "*";
   }
   if (const auto port = Url::default_port(*texts[k_protocol]);
-      Url::is_special_scheme(*texts[k_protocol]) && port && *texts[k_port] == std::to_string(*port)) {
+      Url::is_special_scheme(*texts[k_protocol]) && port &&
+      *texts[k_port] == std::to_string(*port)) {
     texts[k_port] = "";
   }
 
@@ -377,8 +403,14 @@ bool UrlPattern::test(const Url& url) const {
   const auto [username, password] = userinfo(url);
   const std::string port = url.port() ? std::to_string(*url.port()) : "";
   const std::array<std::string_view, k_component_count> inputs = {
-      url.scheme(), username, password, url.host_str(), port, url.path(),
-      url.query().value_or(""), url.fragment().value_or(""),
+      url.scheme(),
+      username,
+      password,
+      url.host_str(),
+      port,
+      url.path(),
+      url.query().value_or(""),
+      url.fragment().value_or(""),
   };
   try {
     for (std::size_t i = 0; i < k_component_count; ++i) {

@@ -25,11 +25,19 @@ class Tokenizer {
       const char c = m_input[m_index];
       bool ok = true;
       switch (c) {
-        case '*': add(TokenType::asterisk, m_index + 1, m_index, 1); break;
+        case '*':
+          add(TokenType::asterisk, m_index + 1, m_index, 1);
+          break;
         case '+':
-        case '?': add(TokenType::other_modifier, m_index + 1, m_index, 1); break;
-        case '{': add(TokenType::open, m_index + 1, m_index, 1); break;
-        case '}': add(TokenType::close, m_index + 1, m_index, 1); break;
+        case '?':
+          add(TokenType::other_modifier, m_index + 1, m_index, 1);
+          break;
+        case '{':
+          add(TokenType::open, m_index + 1, m_index, 1);
+          break;
+        case '}':
+          add(TokenType::close, m_index + 1, m_index, 1);
+          break;
         case '\\':
           if (m_index + 1 == m_input.size()) {
             ok = error(m_index + 1, m_index);
@@ -37,9 +45,15 @@ class Tokenizer {
             add(TokenType::escaped_char, m_index + 2, m_index + 1, 1);
           }
           break;
-        case ':': ok = name(); break;
-        case '(': ok = regexp(); break;
-        default: add(TokenType::character, m_index + 1, m_index, 1); break;
+        case ':':
+          ok = name();
+          break;
+        case '(':
+          ok = regexp();
+          break;
+        default:
+          add(TokenType::character, m_index + 1, m_index, 1);
+          break;
       }
       if (!ok) {
         return std::unexpected(
@@ -127,12 +141,20 @@ struct Part {
   PartType type;
   std::string value;
   Modifier modifier = Modifier::none;
-  std::string name;
-  std::string prefix;
-  std::string suffix;
+  std::string name{};
+  std::string prefix{};
+  std::string suffix{};
 };
 
 constexpr std::string_view k_full_wildcard = ".*";
+
+// libstdc++'s default executor recurses once per input character and overflows the stack on a
+// long URL; its polynomial (breadth-first) executor does not, and refuses back-references.
+#if defined(__GLIBCXX__)
+constexpr auto k_regex_flags = std::regex::ECMAScript | std::regex_constants::__polynomial;
+#else
+constexpr auto k_regex_flags = std::regex::ECMAScript;
+#endif
 
 std::string escape_regexp(std::string_view text) {
   std::string out;
@@ -151,10 +173,14 @@ std::string segment_wildcard_regexp(const UrlPatternOptions& options) {
 
 std::string_view modifier_text(Modifier m) {
   switch (m) {
-    case Modifier::optional: return "?";
-    case Modifier::zero_or_more: return "*";
-    case Modifier::one_or_more: return "+";
-    case Modifier::none: break;
+    case Modifier::optional:
+      return "?";
+    case Modifier::zero_or_more:
+      return "*";
+    case Modifier::one_or_more:
+      return "+";
+    case Modifier::none:
+      break;
   }
   return "";
 }
@@ -365,7 +391,7 @@ UrlPatternResult<std::regex> compile_url_pattern_component(std::string_view patt
   if (!parts) return std::unexpected(parts.error());
   const std::string source = generate_regexp(*parts, parser.segment_wildcard());
   try {
-    return std::regex(source, std::regex::ECMAScript);
+    return std::regex(source, k_regex_flags);
   } catch (const std::regex_error& e) {
     return std::unexpected(
         UrlPatternError{fmt::format("invalid regular expression \"{}\": {}", source, e.what())});

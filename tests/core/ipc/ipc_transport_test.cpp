@@ -17,8 +17,12 @@ namespace platform = runtime::platform;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
-std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-std::string text_of(const std::vector<std::uint8_t>& body) { return {body.begin(), body.end()}; }
+std::vector<std::uint8_t> bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+std::string text_of(const std::vector<std::uint8_t>& body) {
+  return {body.begin(), body.end()};
+}
 
 // A request as the invoke script sends it; each test case changes one thing.
 platform::HttpRequest good_request() {
@@ -26,8 +30,10 @@ platform::HttpRequest good_request() {
   request.method = "POST";
   request.uri = "ipc://localhost/plugin%3Awindow%7Cstart_dragging";
   request.headers = {
-      {"Content-Type", "application/json"}, {"Arvel-Invoke-Key", "key"},
-      {"Origin", "arvel://localhost"},      {"Arvel-Callback", "1"},
+      {"Content-Type", "application/json"},
+      {"Arvel-Invoke-Key", "key"},
+      {"Origin", "arvel://localhost"},
+      {"Arvel-Callback", "1"},
       {"Arvel-Error", "2"},
   };
   request.body = bytes(R"({"a":1})");
@@ -71,7 +77,9 @@ TEST(IpcRequestParser, CommandIsThePercentDecodedPathWithInvalidUtf8Replaced) {
   const std::vector<Case> cases = {
       {"ipc://localhost/plugin%3Aevent%7Clisten", "plugin:event|listen"},
       {"ipc://localhost/a%2Fb#frag", "a/b"},
-      {"ipc://localhost/bad%FFbyte", "bad\xEF\xBF\xBD" "byte"},
+      {"ipc://localhost/bad%FFbyte",
+       "bad\xEF\xBF\xBD"
+       "byte"},
       {"ipc://localhost/100%25%zz%4", "100%%zz%4"},
       {"ipc://localhost/", ""},
       {"ipc://localhost", ""},
@@ -195,7 +203,7 @@ TEST(IpcRequestParser, CallbackIdsCoverTheWholeU32Range) {
 
 constexpr std::string_view k_good_message =
     R"({"cmd":"plugin:app|version","callback":7,"error":8,"payload":{"x":[1]},)"
-    R"("options":{"headers":{"Arvel-Channel-Id":"3","X-Tab":"a	b"},"customProtocolIpcBlocked":true},)"
+    R"("options":{"headers":{"Arvel-Channel-Id":"3","X-Tab":"a\tb"},"customProtocolIpcBlocked":true},)"
     R"("__ARVEL_INVOKE_KEY__":"key","extra":"ignored"})";
 
 TEST(MessageChannelParser, ReadsAMessageAndBuildsItsRequest) {
@@ -234,7 +242,8 @@ TEST(MessageChannelParser, OptionsMayBeAbsentOrNull) {
 }
 
 TEST(MessageChannelParser, FaultsAreReportedWithTheirTexts) {
-  const std::string head = R"({"cmd":"c","callback":1,"error":2,"payload":{},"__ARVEL_INVOKE_KEY__":"k",)";
+  const std::string head =
+      R"({"cmd":"c","callback":1,"error":2,"payload":{},"__ARVEL_INVOKE_KEY__":"k",)";
   struct Case {
     std::string text;
     std::string error;
@@ -244,14 +253,14 @@ TEST(MessageChannelParser, FaultsAreReportedWithTheirTexts) {
        "[json.exception.parse_error.101] parse error at line 1, column 2: syntax error while "
        "parsing value - invalid literal; last read: 'no'"},
       {"[]", "invalid type: sequence, expected struct Message"},
-      {R"({"callback":1,"error":2,"payload":{},"__ARVEL_INVOKE_KEY__":"k"})", "missing field `cmd`"},
+      {R"({"callback":1,"error":2,"payload":{},"__ARVEL_INVOKE_KEY__":"k"})",
+       "missing field `cmd`"},
       {R"({"cmd":"c","callback":1,"error":2,"__ARVEL_INVOKE_KEY__":"k"})",
        "missing field `payload`"},
       {R"({"cmd":"c","callback":1,"error":2,"payload":1})", "missing field `__ARVEL_INVOKE_KEY__`"},
       // Members are checked in document order.
       {R"({"callback":-1,"cmd":5})", "invalid value: integer `-1`, expected u32"},
-      {R"({"cmd":"c","callback":4294967296})",
-       "invalid value: integer `4294967296`, expected u32"},
+      {R"({"cmd":"c","callback":4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {head + R"("options":"x"})", "invalid type: string \"x\", expected struct RequestOptions"},
       {head + R"("options":{"customProtocolIpcBlocked":1}})",
        "invalid type: integer `1`, expected a boolean"},
@@ -261,7 +270,8 @@ TEST(MessageChannelParser, FaultsAreReportedWithTheirTexts) {
       {head + R"("options":{"headers":{"":"v"}}})", "invalid header `` `v`"},
       {head + R"("options":{"headers":{"A:":"v"}}})", "invalid header `A:` `v`"},
       {head + R"("options":{"headers":{"A":"x\ny"}}})", "invalid header `A` `x\ny`"},
-      {head + R"("options":{"headers":{"A":"\u0000"}}})", std::string("invalid header `A` `\0`", 22)},
+      {head + R"("options":{"headers":{"A":"\u0000"}}})",
+       std::string("invalid header `A` `\0`", 22)},
       {head + R"("options":{"headers":{"A":"\u007f"}}})", "invalid header `A` `\x7F`"},
       // A string value fault anywhere in the map comes before a header fault.
       {head + R"("options":{"headers":{"a b":"v","B":false}}})",
@@ -324,9 +334,10 @@ TEST(IpcResponse, OptionsMethodNotAllowedAndServerErrors) {
   const auto options = ipc_options_response();
   EXPECT_EQ(options.status, 200);
   EXPECT_TRUE(options.body.empty());
-  EXPECT_THAT(options.headers, ElementsAre(Pair("Access-Control-Allow-Headers", "*"),
-                                           Pair("Access-Control-Allow-Origin", "*"),
-                                           Pair("Access-Control-Expose-Headers", "Arvel-Response")));
+  EXPECT_THAT(options.headers,
+              ElementsAre(Pair("Access-Control-Allow-Headers", "*"),
+                          Pair("Access-Control-Allow-Origin", "*"),
+                          Pair("Access-Control-Expose-Headers", "Arvel-Response")));
 
   const auto not_allowed = ipc_method_not_allowed_response();
   EXPECT_EQ(not_allowed.status, 405);
