@@ -139,7 +139,14 @@ Result<void> resolve_capability(const Manifests& manifests, const Capability& ca
   if (capability.local) contexts.push_back(ExecutionContext::local());
   if (capability.remote_urls) {
     for (const auto& url : *capability.remote_urls) {
-      contexts.push_back(ExecutionContext::remote(RemoteUrlPattern(url)));
+      // A pattern that does not compile would match nothing at run time: refuse it here instead.
+      RemoteUrlPattern pattern(url);
+      if (!pattern.is_valid()) {
+        return std::unexpected(AclError{fmt::format(
+            "capability \"{}\": remote URL pattern \"{}\" is not a valid URL pattern",
+            capability.name, url)});
+      }
+      contexts.push_back(ExecutionContext::remote(std::move(pattern)));
     }
   }
 

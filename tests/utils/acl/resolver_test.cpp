@@ -165,6 +165,8 @@ TEST(ResolveAccessList, ReportsWhatCannotBeResolved) {
        R"(capability "c": malformed permission identifier "core:a:")"},
       {R"({"name": "c", "windows": ["ma[in"], "permissions": []})",
        R"(capability "c": window label pattern "ma[in": Pattern syntax error near position 2: invalid range pattern)"},
+      {R"({"name": "c", "remote": ["https://(unclosed"], "permissions": []})",
+       R"(capability "c": remote URL pattern "https://(unclosed" is not a valid URL pattern)"},
   };
   for (const auto& c : cases) {
     const auto list = resolve_access_list(manifests, {capability_of(c.capability)}, Target::MacOs);
