@@ -1,5 +1,7 @@
 #include "utils/url.h"
 
+#include "utils/percent_encoding.h"
+
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
@@ -25,20 +27,14 @@ std::string preprocess(std::string_view text) {
   auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
   while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
-  // Characters a WHATWG parser percent-encodes in paths, queries and fragments (space, quotes,
-  // angle brackets, and every byte outside ASCII) are encoded here, so that the RFC 3986 grammar
+  // What a WHATWG parser percent-encodes is encoded here, so that the RFC 3986 grammar
   // underneath accepts what a browser accepts.
-  static constexpr std::string_view k_encoded = " \"<>`{}|^";
-  static constexpr char k_hex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     if (c == '\t' || c == '\n' || c == '\r') continue;
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80 || k_encoded.find(c) != std::string_view::npos) {
-      out.push_back('%');
-      out.push_back(k_hex[byte >> 4]);
-      out.push_back(k_hex[byte & 0xF]);
+    if (is_url_percent_encoded(c)) {
+      append_percent_encoded(out, c);
     } else {
       out.push_back(c);
     }

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/percent_decode.h"
+#include "utils/percent_encoding.h"
 #include "utils/utf8_lossy.h"
 
 namespace arvel {

@@ -4,7 +4,7 @@
 #include "core/protocol/mime_type.h"
 #include "utils/utf8_lossy.h"
 #include "utils/log.h"
-#include "utils/percent_decode.h"
+#include "utils/percent_encoding.h"
 
 namespace arvel::protocol {
 namespace {

@@ -1,5 +1,7 @@
 #include "utils/acl/url_pattern.h"
 
+#include "utils/percent_encoding.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -38,16 +40,10 @@ char ascii_lower(char c) {
 // brackets, "`{}|^", every byte outside ASCII) plus `extra`, so fixed texts compare with parsed
 // URLs.
 std::string percent_encode(std::string_view text, std::string_view extra) {
-  static constexpr char k_hex[] = "0123456789ABCDEF";
   std::string out;
   for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte >= 0x7f ||
-        std::string_view("\"<>`{}|^").find(c) != std::string_view::npos ||
-        extra.find(c) != std::string_view::npos) {
-      out.push_back('%');
-      out.push_back(k_hex[byte >> 4]);
-      out.push_back(k_hex[byte & 0xF]);
+    if (is_url_percent_encoded(c) || extra.find(c) != std::string_view::npos) {
+      append_percent_encoded(out, c);
     } else {
       out.push_back(c);
     }

@@ -1,4 +1,4 @@
-#include "utils/percent_decode.h"
+#include "utils/percent_encoding.h"
 
 namespace arvel {
 namespace {
@@ -11,6 +11,19 @@ int hex_value(char c) {
 }
 
 }  // namespace
+
+bool is_url_percent_encoded(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= 0x20 || byte >= 0x7f || std::string_view("\"<>`{}|^").find(c) != std::string_view::npos;
+}
+
+void append_percent_encoded(std::string& out, char c) {
+  static constexpr char k_hex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  out.push_back('%');
+  out.push_back(k_hex[byte >> 4]);
+  out.push_back(k_hex[byte & 0xF]);
+}
 
 std::string percent_decode(std::string_view text) {
   std::string out;
