@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/app/scopes.h"
+#include "core/ipc/channel_plugin.h"
 #include "core/manager/app_manager.h"
 #include "core/webview/webview.h"
 #include "core/window/window_builder.h"
@@ -57,9 +59,21 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  m_invoke_handler = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::channel_interceptor(ChannelInterceptor interceptor) {
+  m_channel_interceptor = std::move(interceptor);
+  return *this;
+}
+
 Result<App> Builder::build(Context context) {
   if (!m_event_loop) fatal("no event loop was given to the application builder");
   auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
+  manager->set_invoke_handler(std::move(m_invoke_handler));
+  manager->set_channel_interceptor(std::move(m_channel_interceptor));
   auto runtime = std::make_unique<runtime::Runtime>(m_event_loop());
   AppHandle handle(runtime->handle(), manager);
   const auto& settings = manager->config().plugins;
@@ -72,8 +86,10 @@ Result<App> Builder::build(Context context) {
     }
   }
   handle.manage(Env::from_process());
-  if (auto registered = manager->plugins().register_plugin(
-          std::make_shared<CorePlugin>("__ARVEL_CHANNEL__"), handle, settings);
+  handle.manage_shared(std::make_shared<Scopes>());
+  handle.manage_shared(std::make_shared<ChannelDataIpcQueue>());
+  if (auto registered =
+          manager->plugins().register_plugin(make_channel_plugin(), handle, settings);
       !registered) {
     return std::unexpected(registered.error());
   }

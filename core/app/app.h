@@ -10,6 +10,7 @@
 #include "core/app/context.h"
 #include "core/app/plugin.h"
 #include "core/app/run_event.h"
+#include "core/manager/app_manager.h"
 #include "runtime/runtime.h"
 
 namespace arvel {
@@ -59,6 +60,10 @@ class Builder {
   Builder& event_loop(EventLoopFactory factory);
   Builder& plugin(std::shared_ptr<Plugin> plugin);
   Builder& setup(SetupHook hook);
+  // The application's own commands (those without the "plugin:" prefix).
+  Builder& invoke_handler(InvokeHandler handler);
+  // Sees every channel message before it is delivered; true when it took the message.
+  Builder& channel_interceptor(ChannelInterceptor interceptor);
 
   [[nodiscard]] const std::string& invoke_key() const { return m_invoke_key; }
 
@@ -72,6 +77,8 @@ class Builder {
   EventLoopFactory m_event_loop;
   std::vector<std::shared_ptr<Plugin>> m_plugins;
   SetupHook m_setup;
+  InvokeHandler m_invoke_handler;
+  ChannelInterceptor m_channel_interceptor;
 };
 
 // The names of the framework's core plugins, in registration order.

@@ -35,6 +35,10 @@ class AppHandle {
   template <typename T>
   bool manage(T value) const;
   template <typename T>
+  bool manage_shared(std::shared_ptr<T> value) const {
+    return state_manager().manage_shared(std::move(value));
+  }
+  template <typename T>
   [[nodiscard]] std::shared_ptr<T> try_state() const;
   template <typename T>
   [[nodiscard]] std::shared_ptr<T> state() const;

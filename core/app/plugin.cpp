@@ -5,8 +5,8 @@
 namespace arvel {
 
 Result<void> Plugin::initialize(const AppHandle&, const nlohmann::json&) { return {}; }
-std::optional<std::string> Plugin::initialization_script() const { return std::nullopt; }
-std::optional<std::string> Plugin::initialization_script_2() const { return std::nullopt; }
+std::optional<runtime::InitializationScript> Plugin::initialization_script() const { return std::nullopt; }
+std::optional<runtime::InitializationScript> Plugin::initialization_script_2() const { return std::nullopt; }
 void Plugin::window_created(const Window&) {}
 void Plugin::webview_created(const Webview&) {}
 bool Plugin::on_navigation(const Webview&, const Url&) { return true; }

@@ -8,6 +8,7 @@
 
 #include "core/app/error.h"
 #include "core/app/run_event.h"
+#include "runtime/pending.h"
 #include "runtime/platform/native_webview.h"
 #include "utils/url.h"
 
@@ -35,9 +36,10 @@ class Plugin {
   [[nodiscard]] virtual std::string name() const = 0;
   // `config` is the plugin's entry of the configuration's plugins map, or null.
   virtual Result<void> initialize(const AppHandle& app, const nlohmann::json& config);
-  // Scripts added to every page (the first is wrapped for isolation when that pattern is on).
-  [[nodiscard]] virtual std::optional<std::string> initialization_script() const;
-  [[nodiscard]] virtual std::optional<std::string> initialization_script_2() const;
+  // Scripts added to every page, each with its frame flag, after the bridge's own.
+  [[nodiscard]] virtual std::optional<runtime::InitializationScript> initialization_script() const;
+  [[nodiscard]] virtual std::optional<runtime::InitializationScript> initialization_script_2()
+      const;
   virtual void window_created(const Window& window);
   virtual void webview_created(const Webview& webview);
   // Whether a web view may navigate to `url`.

@@ -78,9 +78,9 @@ void PluginStore::webview_created(const Webview& webview) const {
   for (const auto& plugin : m_plugins) plugin->webview_created(webview);
 }
 
-std::vector<std::string> PluginStore::initialization_scripts() const {
+std::vector<runtime::InitializationScript> PluginStore::initialization_scripts() const {
   std::lock_guard lock(m_mutex);
-  std::vector<std::string> scripts;
+  std::vector<runtime::InitializationScript> scripts;
   for (const auto& plugin : m_plugins) {
     if (auto script = plugin->initialization_script()) scripts.push_back(std::move(*script));
     if (auto script = plugin->initialization_script_2()) scripts.push_back(std::move(*script));

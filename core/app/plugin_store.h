@@ -31,7 +31,7 @@ class PluginStore {
   void window_created(const Window& window) const;
   void webview_created(const Webview& webview) const;
   // Every plugin's initialization scripts, in store order.
-  [[nodiscard]] std::vector<std::string> initialization_scripts() const;
+  [[nodiscard]] std::vector<runtime::InitializationScript> initialization_scripts() const;
 
  private:
   static Result<void> initialize(Plugin& plugin, const AppHandle& app,

@@ -31,9 +31,13 @@ class StateManager {
   // true when stored.
   template <typename T>
   bool manage(T value) {
+    return manage_shared(std::make_shared<T>(std::move(value)));
+  }
+  // The same for a value made in place (a type that cannot move, such as one holding a mutex).
+  template <typename T>
+  bool manage_shared(std::shared_ptr<T> value) {
     std::lock_guard lock(m_mutex);
-    return m_values.try_emplace(std::type_index(typeid(T)), std::make_shared<T>(std::move(value)))
-        .second;
+    return m_values.try_emplace(std::type_index(typeid(T)), std::move(value)).second;
   }
 
   // The managed value of type `T`, or null.

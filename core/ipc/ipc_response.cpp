@@ -84,16 +84,16 @@ HttpResponse ipc_error_response(std::string_view text) {
   return response;
 }
 
-HttpResponse ipc_invoke_response(const InvokeResponse& answer) {
+HttpResponse ipc_invoke_response(InvokeResponse answer) {
   HttpResponse response;
   response.status = 200;
-  if (const auto* ok = std::get_if<InvokeResponse::Ok>(&answer.value)) {
+  if (auto* ok = std::get_if<InvokeResponse::Ok>(&answer.value)) {
     if (const auto* text = std::get_if<InvokeResponseBody::Json>(&ok->body.value)) {
       set_header(response, "Content-Type", "application/json");
       response.body = to_bytes(text->text);
     } else {
       set_header(response, "Content-Type", "application/octet-stream");
-      response.body = std::get<InvokeResponseBody::Raw>(ok->body.value);
+      response.body = std::move(std::get<InvokeResponseBody::Raw>(ok->body.value));
     }
     set_header(response, "Arvel-Response", "ok");
   } else {

@@ -64,7 +64,7 @@ void add_access_control_headers(runtime::platform::HttpResponse& response);
 // 500 with `text` as a "text/plain" body: an unparsable request or a missing web view.
 [[nodiscard]] runtime::platform::HttpResponse ipc_error_response(std::string_view text);
 // The answer of a dispatched command: always 200; "Arvel-Response" says "ok" or "error".
-[[nodiscard]] runtime::platform::HttpResponse ipc_invoke_response(const InvokeResponse& response);
+[[nodiscard]] runtime::platform::HttpResponse ipc_invoke_response(InvokeResponse response);
 
 // Body of the 500 answer for a request from a web view that is not registered.
 inline constexpr std::string_view k_webview_not_found_text = "failed to acquire webview reference";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,10 +9,17 @@
 #include "core/app/context.h"
 #include "core/app/plugin_store.h"
 #include "core/app/state_manager.h"
+#include "core/ipc/channel.h"
 #include "core/manager/webview_manager.h"
 #include "core/manager/window_manager.h"
 
 namespace arvel {
+
+class Invoke;
+
+// The application's own command handler: true when it knew the command (and then owns the
+// answer).
+using InvokeHandler = std::function<bool(Invoke&)>;
 
 // Everything the application owns, shared by every handle: configuration, package information,
 // the access list, the asset store, plugins, state and the registries.
@@ -36,6 +44,22 @@ class AppManager {
 
   [[nodiscard]] bool restart_on_exit() const { return m_restart_on_exit.load(); }
 
+  // The address the application resolves its window content against.
+  [[nodiscard]] const Url& base_url() const { return m_base_url; }
+
+  // Set while the application is built, read-only afterwards.
+  void set_invoke_handler(InvokeHandler handler) { m_invoke_handler = std::move(handler); }
+  [[nodiscard]] const InvokeHandler& invoke_handler() const { return m_invoke_handler; }
+  void set_channel_interceptor(ChannelInterceptor interceptor) {
+    m_channel_interceptor = std::move(interceptor);
+  }
+  [[nodiscard]] const ChannelInterceptor& channel_interceptor() const {
+    return m_channel_interceptor;
+  }
+  // The bridge script of every page, rendered with the invoke key when the builder was made.
+  void set_invoke_script(std::string script) { m_invoke_script = std::move(script); }
+  [[nodiscard]] const std::string& invoke_script() const { return m_invoke_script; }
+
  private:
   config::Config m_config;
   PackageInfo m_package_info;
@@ -49,6 +73,10 @@ class AppManager {
   WindowManager m_windows;
   WebviewManager m_webviews;
   std::atomic<bool> m_restart_on_exit{false};
+  Url m_base_url;
+  InvokeHandler m_invoke_handler;
+  ChannelInterceptor m_channel_interceptor;
+  std::string m_invoke_script;
 };
 
 }  // namespace arvel

@@ -1,5 +1,7 @@
 #include "core/manager/app_manager.h"
 
+#include "core/protocol/webview_url.h"
+
 namespace arvel {
 
 // --- WebviewManager ---
@@ -30,6 +32,7 @@ AppManager::AppManager(Context context, std::string invoke_key)
       m_pattern(context.pattern),
       m_tray_icon(std::move(context.tray_icon)),
       m_windows(std::move(context.default_window_icon)),
-      m_webviews(std::move(invoke_key)) {}
+      m_webviews(std::move(invoke_key)),
+      m_base_url(protocol::base_url(m_config)) {}
 
 }  // namespace arvel

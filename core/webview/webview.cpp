@@ -1,5 +1,7 @@
 #include "core/webview/webview.h"
 
+#include "core/ipc/dispatch.h"
+
 namespace arvel {
 
 Webview::Webview(Window window, runtime::DetachedWebview detached, bool use_https_scheme)
@@ -13,6 +15,10 @@ const AppHandle& Webview::app_handle() const {
 Window Webview::window() const {
   std::lock_guard lock(m_inner->window_mutex);
   return m_inner->window;
+}
+
+void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) const {
+  arvel::on_message(*this, std::move(request), std::move(responder));
 }
 
 Result<void> Webview::reparent(const Window& target) const {

@@ -4,9 +4,19 @@
 #include <mutex>
 #include <string>
 
+#include "core/ipc/invoke_request.h"
+#include "core/ipc/ipc_response.h"
 #include "core/window/window.h"
 
 namespace arvel {
+
+class Webview;
+
+// The transport's half of a request: turns the command's answer into the channel's answer (an
+// HTTP response or a script). Called at most once, from any thread, with (web view, full command
+// text, response, success callback, error callback).
+using OwnedInvokeResponder = std::move_only_function<void(
+    const Webview&, const std::string& command, InvokeResponse, CallbackFn, CallbackFn)>;
 
 // A web view of the application. Cheap to copy; copies share state.
 class Webview {
@@ -22,6 +32,9 @@ class Webview {
   [[nodiscard]] Window window() const;
   [[nodiscard]] std::string window_label() const { return window().label(); }
   [[nodiscard]] bool use_https_scheme() const { return m_inner->use_https_scheme; }
+
+  // Handles a command request from this web view's page; the answer goes through `responder`.
+  void on_message(InvokeRequest request, OwnedInvokeResponder responder) const;
 
   // Moves the web view into `target`; neither window may be a web-view window.
   Result<void> reparent(const Window& target) const;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ipc/ipc_protocol.h"
 #include "core/manager/app_manager.h"
 #include "core/protocol/webview_url.h"
 
@@ -97,6 +98,11 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
                                                          handler ? &handler : nullptr));
         };
   }
+  // The command bridge: the "ipc" scheme and the message channel.
+  if (!pending.uri_scheme_protocols.contains("ipc")) {
+    pending.uri_scheme_protocols["ipc"] = ipc_protocol_handler(app);
+  }
+  pending.ipc_handler = message_channel_handler(app);
 
   if (pending.attributes.data_directory) {
     if (auto made = ensure_data_directory(*pending.attributes.data_directory); !made) {
