@@ -5,6 +5,7 @@
 #include "core/app/scopes.h"
 #include "core/ipc/channel_plugin.h"
 #include "core/manager/app_manager.h"
+#include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
 #include "core/window/window_builder.h"
 #include "utils/fatal.h"
@@ -17,12 +18,28 @@ namespace {
 // registration order.
 class CorePlugin final : public Plugin {
  public:
-  explicit CorePlugin(std::string name) : m_name(std::move(name)) {}
+  explicit CorePlugin(std::string name, std::optional<std::string> script = std::nullopt)
+      : m_name(std::move(name)), m_script(std::move(script)) {}
   [[nodiscard]] std::string name() const override { return m_name; }
+  [[nodiscard]] std::optional<runtime::InitializationScript> initialization_script()
+      const override {
+    if (!m_script) return std::nullopt;
+    return runtime::InitializationScript{*m_script, true};
+  }
 
  private:
   std::string m_name;
+  std::optional<std::string> m_script;
 };
+
+// The page script a core command set adds to every page, if any.
+std::optional<std::string> core_plugin_script(std::string_view name) {
+  if (name == "path") return scripts::path_script();
+  if (name == "event") return scripts::event_plugin_script();
+  if (name == "window") return scripts::drag_script();
+  if (name == "webview") return scripts::print_script();
+  return std::nullopt;
+}
 
 std::string draw_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
@@ -42,7 +59,8 @@ const std::vector<std::string>& core_plugin_names() {
 
 // --- Builder ---
 
-Builder::Builder() : m_invoke_key(draw_invoke_key()) {}
+Builder::Builder()
+    : m_invoke_key(draw_invoke_key()), m_invoke_script(scripts::invoke_script(m_invoke_key)) {}
 
 Builder& Builder::event_loop(EventLoopFactory factory) {
   m_event_loop = std::move(factory);
@@ -72,6 +90,7 @@ Builder& Builder::channel_interceptor(ChannelInterceptor interceptor) {
 Result<App> Builder::build(Context context) {
   if (!m_event_loop) fatal("no event loop was given to the application builder");
   auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
+  manager->set_invoke_script(m_invoke_script);
   manager->set_invoke_handler(std::move(m_invoke_handler));
   manager->set_channel_interceptor(std::move(m_channel_interceptor));
   auto runtime = std::make_unique<runtime::Runtime>(m_event_loop());
@@ -79,7 +98,7 @@ Result<App> Builder::build(Context context) {
   const auto& settings = manager->config().plugins;
 
   for (const auto& name : core_plugin_names()) {
-    if (auto registered = manager->plugins().register_plugin(std::make_shared<CorePlugin>(name),
+    if (auto registered = manager->plugins().register_plugin(std::make_shared<CorePlugin>(name, core_plugin_script(name)),
                                                             handle, settings);
         !registered) {
       return std::unexpected(registered.error());

@@ -74,6 +74,7 @@ class Builder {
 
  private:
   std::string m_invoke_key;
+  std::string m_invoke_script;
   EventLoopFactory m_event_loop;
   std::vector<std::shared_ptr<Plugin>> m_plugins;
   SetupHook m_setup;

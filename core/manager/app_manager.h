@@ -59,6 +59,10 @@ class AppManager {
   // The bridge script of every page, rendered with the invoke key when the builder was made.
   void set_invoke_script(std::string script) { m_invoke_script = std::move(script); }
   [[nodiscard]] const std::string& invoke_script() const { return m_invoke_script; }
+  // Scripts of the plugins' page APIs that the context carries, added to every page.
+  [[nodiscard]] const std::vector<std::string>& plugin_global_api_scripts() const {
+    return m_plugin_global_api_scripts;
+  }
 
  private:
   config::Config m_config;
@@ -77,6 +81,7 @@ class AppManager {
   InvokeHandler m_invoke_handler;
   ChannelInterceptor m_channel_interceptor;
   std::string m_invoke_script;
+  std::vector<std::string> m_plugin_global_api_scripts;
 };
 
 }  // namespace arvel

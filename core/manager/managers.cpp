@@ -33,6 +33,12 @@ AppManager::AppManager(Context context, std::string invoke_key)
       m_tray_icon(std::move(context.tray_icon)),
       m_windows(std::move(context.default_window_icon)),
       m_webviews(std::move(invoke_key)),
-      m_base_url(protocol::base_url(m_config)) {}
+      m_base_url(protocol::base_url(m_config)) {
+  if (context.plugin_global_api_scripts) {
+    for (std::string_view script : *context.plugin_global_api_scripts) {
+      m_plugin_global_api_scripts.emplace_back(script);
+    }
+  }
+}
 
 }  // namespace arvel

@@ -8,6 +8,7 @@
 #include "core/ipc/ipc_protocol.h"
 #include "core/manager/app_manager.h"
 #include "core/protocol/webview_url.h"
+#include "core/scripts/script_assembly.h"
 
 namespace arvel {
 namespace {
@@ -64,7 +65,7 @@ WebviewBuilder& WebviewBuilder::bounds(runtime::Rect bounds) {
 }
 
 Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
-    const AppHandle& app, const std::string& /*window_label*/) {
+    const AppHandle& app, const std::string& window_label) {
   AppManager& manager = app.manager();
   auto created = runtime::PendingWebview::create(m_attributes, m_label);
   if (!created) return std::unexpected(Error(created.error()));
@@ -78,6 +79,23 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
   if (!url) return std::unexpected(url.error());
   pending.attributes.url = url->as_str();
   const std::string origin = protocol::window_origin(*url);
+
+  // The page scripts: the bridge first, then the plugins', then the web view's own.
+  scripts::AssemblyInput input;
+  input.window_label = window_label;
+  input.webview_label = m_label;
+  input.invoke_script = manager.invoke_script();
+  input.freeze_prototype = manager.config().app.security.freeze_prototype;
+  input.pattern = {{"pattern", "brownfield"}};
+  input.use_https_scheme = pending.attributes.use_https_scheme;
+  input.invoke_key = manager.webviews().invoke_key();
+  input.plugin_scripts = manager.plugins().initialization_scripts();
+  input.plugin_global_api_scripts = manager.plugin_global_api_scripts();
+  input.webview_scripts = std::move(pending.attributes.initialization_scripts);
+  input.zoom_hotkeys_enabled = pending.attributes.zoom_hotkeys_enabled;
+  auto scripts = scripts::assemble_initialization_scripts(input);
+  if (!scripts) return std::unexpected(error::Json{std::move(scripts.error())});
+  pending.attributes.initialization_scripts = std::move(*scripts);
 
   // Protocols: the application's own, then app content and IPC unless the application took
   // those schemes.

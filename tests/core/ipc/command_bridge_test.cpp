@@ -168,6 +168,28 @@ class CommandBridgeTest : public testing::AppFixture {
   }
 };
 
+TEST_F(CommandBridgeTest, EveryPageGetsTheBridgeThenThePluginScripts) {
+  const auto& scripts = native_webview()->initialization_scripts();
+  ASSERT_EQ(scripts.size(), 8u);
+  // Bootstrap, invoke, metadata, bundle; then path, event, window (drag) and webview (print).
+  const std::vector<std::string> marks = {"isArvel",
+                                          "Arvel-Invoke-Key",
+                                          "currentWebview",
+                                          "transformCallback",
+                                          "delimiter",
+                                          "__ARVEL_EVENT_PLUGIN_INTERNALS__",
+                                          "data-arvel-drag-region",
+                                          "plugin:webview|print"};
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    EXPECT_THAT(scripts[i].source, HasSubstr(marks[i])) << i;
+    EXPECT_TRUE(scripts[i].for_main_frame_only) << i;
+  }
+  // The key reaches the page only through the invoke script.
+  for (std::size_t i = 0; i < scripts.size(); ++i) {
+    EXPECT_EQ(scripts[i].source.find(key()) != std::string::npos, i == 1) << i;
+  }
+}
+
 TEST_F(CommandBridgeTest, RoutesGrantedCommandsAndRefusesTheRest) {
   struct Case {
     std::string command;

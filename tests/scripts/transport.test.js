@@ -1,0 +1,213 @@
+'use strict';
+// The page's transport: requests over the "ipc" scheme, their answers, binary payloads, the
+// fallback to the message channel, and the secrecy of the invoke key.
+
+const assert = require('node:assert/strict');
+const test = require('node:test');
+
+const { createPage, ipcAnswer, plain, rendered, settleUntil } = require('./page.js');
+
+const fallbackWarning =
+  'IPC custom protocol failed, Arvel will now use the postMessage interface instead';
+
+function bridgePage(options) {
+  const page = createPage(options);
+  page.runAll(rendered().plain);
+  return page;
+}
+
+test('a command goes out as a POST to the ipc scheme with the bridge headers', () => {
+  const page = bridgePage({ firstId: 7 });
+  page.internals().invoke('plugin:window|title', { label: "it's" });
+  assert.equal(page.requests.length, 1);
+  const [{ url, init, headers }] = page.requests;
+  assert.equal(url, 'ipc://localhost/' + encodeURIComponent('plugin:window|title'));
+  assert.equal(url, 'ipc://localhost/plugin%3Awindow%7Ctitle');
+  assert.equal(init.method, 'POST');
+  assert.equal(init.body, JSON.stringify({ label: "it's" }));
+  assert.equal(headers.get('Content-Type'), 'application/json');
+  assert.equal(headers.get('Arvel-Callback'), '7');
+  assert.equal(headers.get('Arvel-Error'), '8');
+  assert.equal(headers.get('Arvel-Invoke-Key'), rendered().invokeKey);
+});
+
+test("the bridge's headers replace same-named headers of the caller", () => {
+  const page = bridgePage({ firstId: 1 });
+  page.internals().invoke('plugin:__ARVEL_CHANNEL__|fetch', null, {
+    headers: { 'Arvel-Channel-Id': '12', 'content-type': 'text/html', 'arvel-invoke-key': 'x' },
+  });
+  const { headers, init } = page.requests[0];
+  assert.equal(init.body, 'null');
+  assert.equal(headers.get('Arvel-Channel-Id'), '12');
+  assert.equal(headers.get('Content-Type'), 'application/json');
+  assert.equal(headers.get('Arvel-Invoke-Key'), rendered().invokeKey);
+});
+
+test('an answer settles the promise by its Arvel-Response header and content type', async () => {
+  const cases = [
+    { status: 'ok', type: 'application/json', body: '{"a":[1,"x"]}', resolves: { a: [1, 'x'] } },
+    { status: 'ok', type: 'text/plain', body: 'hello', resolves: 'hello' },
+    { status: 'error', type: 'application/json', body: '"Command x not found"', rejects: 'Command x not found' },
+    { status: 'error', type: 'text/plain', body: 'refused', rejects: 'refused' },
+    { status: 'ok', type: 'application/json,text/plain', body: '[1]', resolves: [1] },
+  ];
+  for (const entry of cases) {
+    const page = bridgePage({ fetch: async () => ipcAnswer(entry.status, entry.body, entry.type) });
+    const promise = page.internals().invoke('plugin:app|name');
+    if ('resolves' in entry) {
+      assert.deepEqual(plain(await promise), entry.resolves, entry.type);
+    } else {
+      await assert.rejects(promise, (value) => {
+        assert.equal(value, entry.rejects);
+        return true;
+      });
+    }
+    // Both callbacks are gone once the promise has settled.
+    assert.equal(page.internals().callbacks.size, 0);
+    assert.deepEqual(page.logs.warn, []);
+  }
+});
+
+test('raw answers arrive as an ArrayBuffer', async () => {
+  const page = bridgePage({
+    fetch: async () => ipcAnswer('ok', new Uint8Array([0, 1, 255]), 'application/octet-stream'),
+  });
+  const answer = await page.internals().invoke('plugin:image|rgba');
+  assert.equal(Object.prototype.toString.call(answer), '[object ArrayBuffer]');
+  assert.deepEqual([...new Uint8Array(answer)], [0, 1, 255]);
+});
+
+test('binary payloads go out as raw bytes', () => {
+  const page = bridgePage();
+  const sent = page.run(`
+    const buffer = new Uint8Array([1, 2, 3]).buffer;
+    const payloads = [buffer, new Uint8Array([4, 5]), new DataView(buffer)];
+    for (const payload of payloads) window.__ARVEL_INTERNALS__.invoke('plugin:x|raw', payload);
+    payloads;
+  `);
+  page.internals().invoke('plugin:x|raw', [1, 2, 255]);
+  assert.equal(page.requests.length, 4);
+  for (const { headers } of page.requests) {
+    assert.equal(headers.get('Content-Type'), 'application/octet-stream');
+  }
+  for (let i = 0; i < sent.length; i += 1) assert.equal(page.requests[i].init.body, sent[i]);
+  // An array of numbers is sent as those bytes, not as its text.
+  const arrayBody = page.requests[3].init.body;
+  assert.equal(Object.prototype.toString.call(arrayBody), '[object Uint8Array]');
+  assert.deepEqual([...arrayBody], [1, 2, 255]);
+});
+
+test('JSON payloads carry maps, byte arrays and objects with their own IPC form', () => {
+  const page = bridgePage();
+  page.run(`
+    window.__ARVEL_INTERNALS__.invoke('plugin:x|json', {
+      map: new Map([['a', 1]]),
+      bytes: new Uint8Array([9, 8]),
+      buffer: new Uint8Array([7]).buffer,
+      channel: { __ARVEL_TO_IPC_KEY__() { return '__CHANNEL__:5'; } },
+      nested: [{ plain: true }],
+    });
+  `);
+  assert.deepEqual(JSON.parse(page.requests[0].init.body), {
+    map: { a: 1 },
+    bytes: [9, 8],
+    buffer: [7],
+    channel: '__CHANNEL__:5',
+    nested: [{ plain: true }],
+  });
+});
+
+test('a payload that cannot be serialized rejects its promise and sends nothing', async () => {
+  const page = bridgePage();
+  const promise = page.run(`
+    const cyclic = {};
+    cyclic.self = cyclic;
+    window.__ARVEL_INTERNALS__.invoke('plugin:x|json', cyclic);
+  `);
+  await assert.rejects(promise, (error) => error.name === 'TypeError');
+  assert.equal(page.requests.length, 0);
+  assert.equal(page.internals().callbacks.size, 0);
+});
+
+test('after a failed request the page keeps to the message channel', async (t) => {
+  const failures = {
+    'a request that fails': async () => {
+      throw new TypeError('Load failed');
+    },
+    'an answer whose body cannot be read': async () => ipcAnswer('ok', '{broken', 'application/json'),
+  };
+  for (const [name, fetch] of Object.entries(failures)) {
+    await t.test(name, async () => {
+      const page = bridgePage({ firstId: 40, fetch });
+      page.internals().invoke('plugin:app|version', { a: 1 }, { headers: { h: 'v' } });
+      assert.ok(await settleUntil(() => page.posted.length > 0));
+      assert.equal(page.logs.warn.length, 1);
+      assert.equal(page.logs.warn[0][0], fallbackWarning);
+      assert.equal(page.posted.length, 1);
+      const message = JSON.parse(page.posted[0]);
+      assert.deepEqual(Object.keys(message), [
+        'cmd',
+        'callback',
+        'error',
+        'payload',
+        '__ARVEL_INVOKE_KEY__',
+        'options',
+      ]);
+      assert.deepEqual(message, {
+        cmd: 'plugin:app|version',
+        callback: 40,
+        error: 41,
+        payload: { a: 1 },
+        __ARVEL_INVOKE_KEY__: rendered().invokeKey,
+        options: { headers: { h: 'v' }, customProtocolIpcBlocked: true },
+      });
+
+      // Later calls go straight to the message channel, binary parts as arrays of numbers.
+      page.run(
+        "window.__ARVEL_INTERNALS__.invoke('plugin:x|raw', { data: new Uint8Array([1, 2]) })",
+      );
+      assert.equal(page.requests.length, 1);
+      assert.equal(page.posted.length, 2);
+      const second = JSON.parse(page.posted[1]);
+      assert.deepEqual(second.payload, { data: [1, 2] });
+      assert.deepEqual(second.options, { customProtocolIpcBlocked: true });
+
+      // The message channel's answer settles the promise.
+      const promise = page.internals().invoke('plugin:app|name');
+      const third = JSON.parse(page.posted[2]);
+      page.run(`window.__ARVEL_INTERNALS__.runCallback(${third.callback}, "Mendrix")`);
+      assert.equal(await promise, 'Mendrix');
+    });
+  }
+});
+
+test('the invoke key is not reachable from any global', () => {
+  const page = bridgePage();
+  const key = rendered().invokeKey;
+  const seen = new Set();
+  const pending = [page.window];
+  while (pending.length > 0) {
+    const object = pending.pop();
+    if (seen.has(object)) continue;
+    seen.add(object);
+    if (typeof object === 'function') {
+      assert.ok(!Function.prototype.toString.call(object).includes(key), 'function source');
+    }
+    if (object instanceof page.window.Map || object instanceof Map) {
+      for (const [name, value] of object) pending.push(name, value);
+    }
+    const prototype = Object.getPrototypeOf(object);
+    if (prototype) pending.push(prototype);
+    for (const name of Reflect.ownKeys(object)) {
+      assert.notEqual(name, key);
+      const descriptor = Object.getOwnPropertyDescriptor(object, name);
+      for (const value of [descriptor.value, descriptor.get, descriptor.set]) {
+        if (typeof value === 'string') assert.ok(!value.includes(key), String(name));
+        if ((typeof value === 'object' && value !== null) || typeof value === 'function') {
+          pending.push(value);
+        }
+      }
+    }
+  }
+  assert.ok(seen.size > 50, 'the walk reached the globals');
+});
