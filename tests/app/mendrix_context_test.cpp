@@ -1,4 +1,4 @@
-#include "app/mendrix_context.h"
+#include "mendrix_context.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -66,10 +66,9 @@ TEST(MendrixContext, HoldsTheCompiledInValues) {
   ASSERT_TRUE(config.build.dev_url);
   EXPECT_EQ(config.build.dev_url->as_str(), "http://localhost:3000/");
   EXPECT_EQ(config.build.frontend_dist, std::nullopt);
-  EXPECT_EQ(config.bundle.icon,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
+  EXPECT_EQ(config.bundle.icon, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
+                                                          "icons/128x128@2x.png", "icons/icon.icns",
+                                                          "icons/icon.ico"}));
   EXPECT_TRUE(config.plugins.empty());
 
   EXPECT_EQ(context.package_info.name, "Mendrix");
@@ -143,11 +142,13 @@ struct ChildResult {
 };
 
 ChildResult run_child(const std::string& mode) {
-  const std::string command = std::string(ARVEL_CONTEXT_FAILURE_CHILD) + " " + mode + " 2>&1 >/dev/null";
+  const std::string command =
+      std::string(ARVEL_CONTEXT_FAILURE_CHILD) + " " + mode + " 2>&1 >/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 512> buffer;
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) out.append(buffer.data(), n);
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+    out.append(buffer.data(), n);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }

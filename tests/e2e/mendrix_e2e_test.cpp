@@ -48,6 +48,18 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   EXPECT_EQ(window->x, (screen_width - 1200) / 2);
   EXPECT_EQ(window->y, (screen_height - 800) / 2);
 
+  // The bridge is there even on the error page; a command that changes the window is refused.
+  const auto refused = driver.execute(*session, R"(
+    return window.__ARVEL_INTERNALS__.invoke('plugin:window|set_title', { title: 'changed' })
+      .then(() => 'resolved', (error) => error);
+  )");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(*refused, "Command plugin:window|set_title not allowed by ACL");
+  const auto labels = driver.execute(
+      *session, "return [window.isArvel, window.__ARVEL_INTERNALS__.metadata.currentWindow.label];");
+  ASSERT_TRUE(labels);
+  EXPECT_EQ(*labels, Json::parse(R"([true, "main"])"));
+
   EXPECT_TRUE(driver.delete_session(*session));
 }
 

@@ -1,7 +1,8 @@
-// Mendrix: builds its application context, then runs on the GTK shell until its last window
-// closes. No configuration file and no command-line argument is read.
-#include "app/mendrix_context.h"
+// The standard entry of an application built with `arvel_add_application` (no SOURCES given):
+// builds the application's context, then runs on the GTK shell until its last window closes. No
+// configuration file and no command-line argument is read.
 #include "core/app/app.h"
+#include "core/app/compiled_context.h"
 #include "runtime/shells/gtk/gtk_shell.h"
 #include "utils/fatal.h"
 #include "utils/thread_name.h"
@@ -10,7 +11,7 @@ int main() {
   arvel::set_current_thread_name("main");
   // The builder comes first: it draws the invoke key before anything else exists.
   arvel::Builder builder;
-  arvel::Context context = arvel::generate_context_on_thread(mendrix::generate_context);
+  arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
   builder.event_loop(arvel::runtime::gtk::create_event_loop);
   const auto result = builder.run(std::move(context));
   // `run` returns only when building the application failed.

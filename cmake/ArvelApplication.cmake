@@ -1,0 +1,263 @@
+# arvel_add_application(<target>
+#     CONFIG <file>                   the configuration file (JSON)
+#     CAPABILITIES <file>...          the capabilities the access list is resolved from
+#     [MANIFESTS <file>...]           permission manifests of plugins beyond the core ones
+#     [FRONTEND <dir>]                the web content; none gives an empty asset store
+#     [SOURCES <file>...]             the program's own entry; none: core/app/default_main.cpp
+#     [LIBS <target>...]              further libraries the program links
+#     [NAMESPACE <name>]              namespace of the context generator (default: <target> with
+#                                     every character that is not a C identifier's made "_")
+#     [PACKAGE_NAME <text>]           internal package name (default: <target>); also the
+#                                     application's name when the configuration has no productName
+#     [PACKAGE_VERSION <x.y.z>]       the version when the configuration has none
+#     [PACKAGE_AUTHORS <text>] [PACKAGE_DESCRIPTION <text>]
+#     [WINDOW_ICON <png>] [TRAY_ICON <png>])
+#
+# Builds an application from its data files. Relative paths are taken from the current source
+# directory.
+#
+# - The configuration is read at build time by arvel_config_check exactly as the program reads it;
+#   a file it rejects stops the build with the reader's text. Its text is compiled in and parsed
+#   again when the context is generated.
+# - The capabilities are resolved by arvel_add_access_list.
+# - FRONTEND is compiled into the asset store by arvel_embed_assets (target <target>_assets).
+# - The icons are compiled in as raw RGBA by arvel_embed_rgba_image. The default window icon is
+#   WINDOW_ICON, or else the first ".png" entry of the configuration's bundle icon list; the tray
+#   icon is TRAY_ICON, or else the configuration's app tray icon path. Configuration paths are
+#   relative to the configuration file's directory. Without either, the context has no such icon.
+# - The package version is the configuration's version, or else PACKAGE_VERSION; the build stops
+#   when there is neither or it is not a semantic version.
+#
+# Targets:
+#   <target>_context  STATIC library. Its header "<target>_context.h" declares
+#                       arvel::Context <namespace>::generate_context();
+#                     the application's context generator. Tests link this library to build the
+#                     application on the headless shell.
+#   <target>          the executable, linking <target>_context, arvel_shell_gtk and LIBS. It also
+#                     defines arvel::generate_application_context() (core/app/compiled_context.h),
+#                     which runs <namespace>::generate_context(); the standard entry calls it.
+#
+# Each <target>_context defines the access-list functions of utils/acl/generated_access_list.h,
+# so one binary links at most one of them.
+cmake_path(SET ARVEL_DEFAULT_MAIN NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../core/app/default_main.cpp)
+
+include(ArvelAcl)
+include(ArvelAssets)
+include(ArvelEmbed)
+
+# Sets <out> to the member of the JSON text <json> under the first of the key forms (ARGN) that
+# it has, or to "" when it has none of them.
+function(_arvel_json_member out json)
+  foreach(key IN LISTS ARGN)
+    string(JSON value ERROR_VARIABLE error GET "${json}" "${key}")
+    if(NOT error)
+      set(${out} "${value}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The default icons named by the configuration text <json>: <window_out> gets the first ".png" of
+# the bundle icon list, <tray_out> the tray icon path ("" for what it does not name). A text that
+# is not JSON names nothing; the build-time check reports it.
+function(_arvel_config_icons window_out tray_out json)
+  set(window "")
+  set(tray "")
+  _arvel_json_member(bundle "${json}" bundle)
+  if(bundle)
+    string(JSON count ERROR_VARIABLE error LENGTH "${bundle}" icon)
+    if(NOT error AND count GREATER 0)
+      math(EXPR last "${count} - 1")
+      foreach(i RANGE ${last})
+        string(JSON icon ERROR_VARIABLE error GET "${bundle}" icon ${i})
+        string(TOLOWER "${icon}" lower)
+        if(NOT error AND lower MATCHES "\\.png$")
+          set(window "${icon}")
+          break()
+        endif()
+      endforeach()
+    endif()
+  endif()
+  _arvel_json_member(app "${json}" app)
+  if(app)
+    _arvel_json_member(tray_icon "${app}" tray-icon trayIcon)
+    if(tray_icon)
+      _arvel_json_member(tray "${tray_icon}" icon-path iconPath)
+    endif()
+  endif()
+  set(${window_out} "${window}" PARENT_SCOPE)
+  set(${tray_out} "${tray}" PARENT_SCOPE)
+endfunction()
+
+# <text> as the body of a C++ string literal.
+function(_arvel_cpp_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  string(REPLACE "\n" "\\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(arvel_add_application target)
+  cmake_parse_arguments(ARG ""
+    "CONFIG;FRONTEND;NAMESPACE;PACKAGE_NAME;PACKAGE_VERSION;PACKAGE_AUTHORS;PACKAGE_DESCRIPTION;WINDOW_ICON;TRAY_ICON"
+    "CAPABILITIES;MANIFESTS;SOURCES;LIBS" ${ARGN})
+  set(where "arvel_add_application(${target})")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${where}: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT ARG_CONFIG)
+    message(FATAL_ERROR "${where}: CONFIG is required")
+  endif()
+  if(NOT ARG_CAPABILITIES)
+    message(FATAL_ERROR "${where}: CAPABILITIES is required")
+  endif()
+
+  string(MAKE_C_IDENTIFIER "${target}" id)
+  set(namespace "${id}")
+  if(ARG_NAMESPACE)
+    set(namespace "${ARG_NAMESPACE}")
+  endif()
+  if(NOT namespace MATCHES "^[A-Za-z_][A-Za-z0-9_]*(::[A-Za-z_][A-Za-z0-9_]*)*$")
+    message(FATAL_ERROR "${where}: not a namespace: ${namespace}")
+  endif()
+  set(package_name "${target}")
+  if(DEFINED ARG_PACKAGE_NAME)
+    set(package_name "${ARG_PACKAGE_NAME}")
+  endif()
+
+  cmake_path(ABSOLUTE_PATH ARG_CONFIG BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+    OUTPUT_VARIABLE config)
+  if(NOT EXISTS ${config})
+    message(FATAL_ERROR "${where}: configuration file not found: ${config}")
+  endif()
+  cmake_path(GET config PARENT_PATH config_dir)
+  # The icons it names are chosen when CMake runs: editing the file runs CMake again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${config})
+  file(READ ${config} config_text)
+  _arvel_config_icons(window_icon tray_icon "${config_text}")
+  foreach(kind window tray)
+    string(TOUPPER ${kind} upper)
+    if(ARG_${upper}_ICON)
+      cmake_path(ABSOLUTE_PATH ARG_${upper}_ICON BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+        NORMALIZE OUTPUT_VARIABLE ${kind}_icon)
+    elseif(${kind}_icon)
+      cmake_path(ABSOLUTE_PATH ${kind}_icon BASE_DIRECTORY ${config_dir} NORMALIZE)
+    endif()
+    if(${kind}_icon AND NOT EXISTS ${${kind}_icon})
+      message(FATAL_ERROR "${where}: ${kind} icon not found: ${${kind}_icon}")
+    endif()
+  endforeach()
+
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/arvel_application/${target})
+  set(include_dir ${dir}/include)
+  set(config_source ${dir}/${target}_config.cpp)
+  set(context_source ${dir}/${target}_context.cpp)
+  set(entry_source ${dir}/${target}_entry.cpp)
+
+  # The configuration: checked, then its text compiled in.
+  set(check_args --config ${config} --output ${config_source} --function ${namespace}::detail::config_json)
+  if(DEFINED ARG_PACKAGE_VERSION)
+    list(APPEND check_args --package-version ${ARG_PACKAGE_VERSION})
+  endif()
+  add_custom_command(
+    OUTPUT ${config_source}
+    COMMAND arvel_config_check ${check_args}
+    DEPENDS arvel_config_check ${config}
+    COMMENT "Checking the configuration of ${target}"
+    VERBATIM)
+
+  # The asset store.
+  set(frontend "")
+  if(ARG_FRONTEND)
+    cmake_path(ABSOLUTE_PATH ARG_FRONTEND BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE
+      OUTPUT_VARIABLE frontend)
+  endif()
+  arvel_embed_assets(${target}_assets "${frontend}" ${namespace}::embedded_assets)
+
+  # The context generator.
+  file(CONFIGURE OUTPUT ${include_dir}/${target}_context.h @ONLY CONTENT [==[
+// Generated by arvel_add_application for @target@. Do not edit.
+#pragma once
+
+#include "core/app/context.h"
+
+namespace @namespace@ {
+
+// The application context of @target@, built from what its build compiled in. Pure; it runs on
+// the context-creation thread (arvel::generate_context_on_thread).
+[[nodiscard]] arvel::Context generate_context();
+
+}  // namespace @namespace@
+]==])
+
+  set(icon_includes "")
+  foreach(kind window tray)
+    set(${kind}_icon_function nullptr)
+    if(${kind}_icon)
+      string(APPEND icon_includes "#include \"embedded/${id}_${kind}_icon.h\"\n")
+      set(${kind}_icon_function "&arvel::embedded::${id}_${kind}_icon")
+    endif()
+  endforeach()
+  _arvel_cpp_string(package_version "${ARG_PACKAGE_VERSION}")
+  _arvel_cpp_string(package_authors "${ARG_PACKAGE_AUTHORS}")
+  _arvel_cpp_string(package_description "${ARG_PACKAGE_DESCRIPTION}")
+  _arvel_cpp_string(package_internal_name "${package_name}")
+  file(CONFIGURE OUTPUT ${context_source} @ONLY CONTENT [==[
+// Generated by arvel_add_application for @target@. Do not edit.
+#include "@target@_context.h"
+
+#include <string_view>
+
+#include "@target@_assets.h"
+#include "core/app/compiled_context.h"
+#include "utils/acl/generated_access_list.h"
+@icon_includes@
+namespace @namespace@::detail {
+// Defined by the source arvel_config_check writes from @config@.
+[[nodiscard]] std::string_view config_json();
+}  // namespace @namespace@::detail
+
+arvel::Context @namespace@::generate_context() {
+  return arvel::generate_compiled_context({
+      .config_json = detail::config_json(),
+      .package_version = "@package_version@",
+      .authors = "@package_authors@",
+      .description = "@package_description@",
+      .internal_name = "@package_internal_name@",
+      .assets = &@namespace@::embedded_assets,
+      .manifests = &arvel::acl::generated_manifests,
+      .resolved_access_list = &arvel::acl::generated_resolved_access_list,
+      .default_window_icon = @window_icon_function@,
+      .tray_icon = @tray_icon_function@,
+  });
+}
+]==])
+
+  add_library(${target}_context STATIC ${context_source} ${config_source})
+  target_include_directories(${target}_context PUBLIC ${include_dir})
+  target_link_libraries(${target}_context PUBLIC arvel_core PRIVATE ${target}_assets)
+  arvel_add_access_list(${target}_context CAPABILITIES ${ARG_CAPABILITIES} MANIFESTS ${ARG_MANIFESTS})
+  foreach(kind window tray)
+    if(${kind}_icon)
+      arvel_embed_rgba_image(${target}_context ${${kind}_icon} ${id}_${kind}_icon)
+    endif()
+  endforeach()
+
+  # The program.
+  file(CONFIGURE OUTPUT ${entry_source} @ONLY CONTENT [==[
+// Generated by arvel_add_application for @target@. Do not edit.
+#include "@target@_context.h"
+#include "core/app/compiled_context.h"
+
+arvel::Context arvel::generate_application_context() {
+  return @namespace@::generate_context();
+}
+]==])
+  set(sources ${ARG_SOURCES})
+  if(NOT sources)
+    set(sources ${ARVEL_DEFAULT_MAIN})
+  endif()
+  add_executable(${target} ${sources} ${entry_source})
+  target_link_libraries(${target} PRIVATE ${target}_context arvel_shell_gtk ${ARG_LIBS})
+endfunction()
