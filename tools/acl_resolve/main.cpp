@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/common/generated_output.h"
 #include "tools/acl_resolve/source_writer.h"
 #include "utils/acl/access_list_resolver.h"
 #include "utils/acl/data_file_reader.h"
@@ -100,17 +102,9 @@ int run(const Options& options) {
   if (!list) return fail(list.error().message());
 
   const auto source = arvel::acl_resolve::write_access_list_source(manifests, *list);
-  // Written beside the output and renamed over it, so that a failed run never leaves half a file.
-  const auto partial = options.output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) return fail(fmt::format("{}: cannot be written", partial));
+  if (auto problem = arvel::tools::write_generated_file(options.output, source)) {
+    return fail(*problem);
   }
-  std::error_code error;
-  std::filesystem::rename(partial, options.output, error);
-  if (error) return fail(fmt::format("{}: cannot be written: {}", options.output, error.message()));
   return 0;
 }
 
@@ -120,10 +114,7 @@ int main(int argc, char** argv) {
   Options options;
   const auto problem = parse_options(argc, argv, options);
   const int status = problem ? fail(*problem) : run(options);
-  if (status != 0 && !options.output.empty()) {
-    // A stale table from an earlier run must not stand in for this one.
-    std::error_code ignored;
-    std::filesystem::remove(options.output, ignored);
-  }
+  // A stale table from an earlier run must not stand in for this one.
+  if (status != 0) arvel::tools::remove_stale_output(options.output);
   return status;
 }

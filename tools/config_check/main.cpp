@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/common/generated_output.h"
 #include "tools/config_check/string_literal.h"
 #include "utils/config/config_reader.h"
 #include "utils/semver.h"
@@ -119,17 +121,10 @@ int run(const Options& options) {
   }
   if (options.output.empty()) return 0;
 
-  // Written beside the output and renamed over it, so that a failed run never leaves half a file.
-  const auto partial = options.output + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << config_source(options, *text);
-    out.close();
-    if (!out) return fail(fmt::format("{}: cannot be written", partial));
+  if (auto problem =
+          arvel::tools::write_generated_file(options.output, config_source(options, *text))) {
+    return fail(*problem);
   }
-  std::error_code error;
-  std::filesystem::rename(partial, options.output, error);
-  if (error) return fail(fmt::format("{}: cannot be written: {}", options.output, error.message()));
   return 0;
 }
 
@@ -139,10 +134,7 @@ int main(int argc, char** argv) {
   Options options;
   const auto problem = parse_options(argc, argv, options);
   const int status = problem ? fail(*problem) : run(options);
-  if (status != 0 && !options.output.empty()) {
-    // A stale source from an earlier run must not stand in for this one.
-    std::error_code ignored;
-    std::filesystem::remove(options.output, ignored);
-  }
+  // A stale source from an earlier run must not stand in for this one.
+  if (status != 0) arvel::tools::remove_stale_output(options.output);
   return status;
 }
