@@ -73,10 +73,10 @@ TEST_F(BridgeE2E, RawBytesTravelBothWays) {
 
 TEST_F(BridgeE2E, ARefusedCommandRejectsWithTheAclText) {
   EXPECT_EQ(run(R"(
-    return window.__ARVEL_INTERNALS__.invoke('plugin:window|set_title', { title: 'changed' })
+    return window.__ARVEL_INTERNALS__.invoke('plugin:app|app_show')
       .then(() => 'resolved', (error) => error);
   )"),
-            "Command plugin:window|set_title not allowed by ACL");
+            "Command plugin:app|app_show not allowed by ACL");
 }
 
 TEST_F(BridgeE2E, AChannelStreamsMessagesThatThePageReassemblesInOrder) {
@@ -110,10 +110,10 @@ TEST_F(BridgeE2E, AfterAFailedFetchThePageUsesTheMessageChannelForGood) {
 
   // Refusals come back there too.
   EXPECT_EQ(run(R"(
-    return window.__ARVEL_INTERNALS__.invoke('plugin:window|set_title', { title: 'changed' })
+    return window.__ARVEL_INTERNALS__.invoke('plugin:app|app_show')
       .then(() => 'resolved', (error) => error);
   )"),
-            "Command plugin:window|set_title not allowed by ACL");
+            "Command plugin:app|app_show not allowed by ACL");
   // Binary payloads become arrays of numbers on this channel.
   EXPECT_EQ(run(R"(
     return window.__ARVEL_INTERNALS__.invoke('plugin:bridge|echo', { value: new Uint8Array([1, 2, 255]) });
