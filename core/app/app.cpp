@@ -3,11 +3,14 @@
 #include <array>
 
 #include "core/app/scopes.h"
+#include "core/event/event_plugin.h"
 #include "core/ipc/channel_plugin.h"
 #include "core/manager/app_manager.h"
 #include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
+#include "core/webview/webview_plugin.h"
 #include "core/window/window_builder.h"
+#include "core/window/window_plugin.h"
 #include "utils/fatal.h"
 #include "utils/z85.h"
 
@@ -35,9 +38,6 @@ class CorePlugin final : public Plugin {
 // The page script a core command set adds to every page, if any.
 std::optional<std::string> core_plugin_script(std::string_view name) {
   if (name == "path") return scripts::path_script();
-  if (name == "event") return scripts::event_plugin_script();
-  if (name == "window") return scripts::drag_script();
-  if (name == "webview") return scripts::print_script();
   return std::nullopt;
 }
 
@@ -98,8 +98,12 @@ Result<App> Builder::build(Context context) {
   const auto& settings = manager->config().plugins;
 
   for (const auto& name : core_plugin_names()) {
-    if (auto registered = manager->plugins().register_plugin(std::make_shared<CorePlugin>(name, core_plugin_script(name)),
-                                                            handle, settings);
+    std::shared_ptr<Plugin> plugin =
+        name == "event"     ? make_event_plugin()
+        : name == "window"  ? make_window_plugin()
+        : name == "webview" ? make_webview_plugin()
+                            : std::make_shared<CorePlugin>(name, core_plugin_script(name));
+    if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
         !registered) {
       return std::unexpected(registered.error());
     }
@@ -107,8 +111,7 @@ Result<App> Builder::build(Context context) {
   handle.manage(Env::from_process());
   handle.manage_shared(std::make_shared<Scopes>());
   handle.manage_shared(std::make_shared<ChannelDataIpcQueue>());
-  if (auto registered =
-          manager->plugins().register_plugin(make_channel_plugin(), handle, settings);
+  if (auto registered = manager->plugins().register_plugin(make_channel_plugin(), handle, settings);
       !registered) {
     return std::unexpected(registered.error());
   }
@@ -161,7 +164,8 @@ Result<void> App::setup() {
   }
   // The embedded store needs nothing from the application.
   if (auto hook = std::exchange(m_setup, nullptr)) {
-    if (auto done = hook(*this); !done) return std::unexpected(error::Setup{done.error().message()});
+    if (auto done = hook(*this); !done)
+      return std::unexpected(error::Setup{done.error().message()});
   }
   return {};
 }
@@ -177,6 +181,10 @@ void App::handle(runtime::RunEvent event, const RunCallback& callback) {
   if (exit) m_handle.cleanup_before_exit();
 }
 
+// g++ 12 reports the moved-from drag-and-drop variant inside the converted web-view event as
+// possibly uninitialised; every alternative is constructed before it is read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 RunEvent App::on_event_loop_event(runtime::RunEvent event) {
   AppManager& manager = m_handle.manager();
   if (auto* window = std::get_if<runtime::run_events::WindowEvent>(&event)) {
@@ -226,5 +234,6 @@ RunEvent App::on_event_loop_event(runtime::RunEvent event) {
   manager.plugins().on_event(m_handle, converted);
   return converted;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace arvel

@@ -17,6 +17,52 @@ std::vector<Window> AppHandle::windows() const { return m_manager->windows().all
 
 std::vector<Webview> AppHandle::webviews() const { return m_manager->webviews().all(); }
 
+Result<void> AppHandle::emit(std::string_view event, const json::Value& payload) const {
+  return m_manager->listeners().emit(event, payload);
+}
+
+Result<void> AppHandle::emit_to(const EventTarget& target, std::string_view event,
+                                const json::Value& payload) const {
+  return m_manager->listeners().emit_to(target, event, payload);
+}
+
+Result<void> AppHandle::emit_filter(std::string_view event, const json::Value& payload,
+                                    TargetFilter filter) const {
+  return m_manager->listeners().emit_filter(event, payload, std::move(filter));
+}
+
+Result<EventId> AppHandle::listen_as(const EventTarget& target, std::string_view event,
+                                     EventHandler handler) const {
+  auto name = EventName::parse(std::string(event));
+  if (!name) return std::unexpected(name.error());
+  return m_manager->listeners().listen(std::move(*name), target, std::move(handler));
+}
+
+Result<EventId> AppHandle::once_as(const EventTarget& target, std::string_view event,
+                                   EventHandler handler) const {
+  auto name = EventName::parse(std::string(event));
+  if (!name) return std::unexpected(name.error());
+  return m_manager->listeners().once(std::move(*name), target, std::move(handler));
+}
+
+Result<EventId> AppHandle::listen(std::string_view event, EventHandler handler) const {
+  return listen_as(EventTarget::app(), event, std::move(handler));
+}
+
+Result<EventId> AppHandle::listen_any(std::string_view event, EventHandler handler) const {
+  return listen_as(EventTarget::any(), event, std::move(handler));
+}
+
+Result<EventId> AppHandle::once(std::string_view event, EventHandler handler) const {
+  return once_as(EventTarget::app(), event, std::move(handler));
+}
+
+Result<EventId> AppHandle::once_any(std::string_view event, EventHandler handler) const {
+  return once_as(EventTarget::any(), event, std::move(handler));
+}
+
+void AppHandle::unlisten(EventId id) const { m_manager->listeners().unlisten(id); }
+
 StateManager& AppHandle::state_manager() const { return m_manager->state(); }
 
 Result<void> AppHandle::run_on_main_thread(std::move_only_function<void()> task) const {

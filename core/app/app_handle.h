@@ -7,6 +7,8 @@
 
 #include "core/app/error.h"
 #include "core/app/state_manager.h"
+#include "core/event/event.h"
+#include "core/event/event_target.h"
 #include "runtime/dispatch.h"
 
 namespace arvel {
@@ -42,6 +44,30 @@ class AppHandle {
   [[nodiscard]] std::shared_ptr<T> try_state() const;
   template <typename T>
   [[nodiscard]] std::shared_ptr<T> state() const;
+
+  // Events. `emit` reaches every listener of `event`; `emit_to` the listeners that `target`
+  // addresses (every listener for `Any`); `emit_filter` the listeners whose target passes
+  // `filter`, and `Any` listeners. An event name that breaks the rule fails with
+  // `IllegalEventName`; a page whose script cannot be evaluated ends the delivery with that error.
+  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const;
+  Result<void> emit_to(const EventTarget& target, std::string_view event,
+                       const json::Value& payload = nullptr) const;
+  Result<void> emit_filter(std::string_view event, const json::Value& payload,
+                           TargetFilter filter) const;
+  // A native handler listening as the application (`App`): it receives what is emitted to
+  // everybody or to the application. `listen_any` listens as `Any` and receives every emission
+  // of the event. `once` variants remove the handler after its first event.
+  Result<EventId> listen(std::string_view event, EventHandler handler) const;
+  Result<EventId> listen_any(std::string_view event, EventHandler handler) const;
+  Result<EventId> once(std::string_view event, EventHandler handler) const;
+  Result<EventId> once_any(std::string_view event, EventHandler handler) const;
+  // Removes a native handler; an unknown id changes nothing.
+  void unlisten(EventId id) const;
+  // A native handler listening as `target`; the `Window`, `Webview` and application forms use this.
+  Result<EventId> listen_as(const EventTarget& target, std::string_view event,
+                            EventHandler handler) const;
+  Result<EventId> once_as(const EventTarget& target, std::string_view event,
+                          EventHandler handler) const;
 
   // Runs `task` on the main thread: at once when called there, posted otherwise.
   Result<void> run_on_main_thread(std::move_only_function<void()> task) const;

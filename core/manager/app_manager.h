@@ -9,6 +9,7 @@
 #include "core/app/context.h"
 #include "core/app/plugin_store.h"
 #include "core/app/state_manager.h"
+#include "core/event/listeners.h"
 #include "core/ipc/channel.h"
 #include "core/manager/webview_manager.h"
 #include "core/manager/window_manager.h"
@@ -41,6 +42,8 @@ class AppManager {
   [[nodiscard]] StateManager& state() { return m_state; }
   [[nodiscard]] WindowManager& windows() { return m_windows; }
   [[nodiscard]] WebviewManager& webviews() { return m_webviews; }
+  // The event bus: native handlers and the web listeners of every page.
+  [[nodiscard]] Listeners& listeners() { return m_listeners; }
 
   [[nodiscard]] bool restart_on_exit() const { return m_restart_on_exit.load(); }
 
@@ -76,6 +79,7 @@ class AppManager {
   StateManager m_state;
   WindowManager m_windows;
   WebviewManager m_webviews;
+  Listeners m_listeners{m_webviews};  // after the web-view registry it reads
   std::atomic<bool> m_restart_on_exit{false};
   Url m_base_url;
   InvokeHandler m_invoke_handler;

@@ -39,6 +39,28 @@ class Webview {
   // Moves the web view into `target`; neither window may be a web-view window.
   Result<void> reparent(const Window& target) const;
 
+  // Events: every emission reaches the application's one event bus (see `AppHandle`). `listen`
+  // and `once` register a native handler listening as this web view (`Webview`): it receives
+  // what is emitted to everybody, to the web view, or to its label.
+  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const {
+    return app_handle().emit(event, payload);
+  }
+  Result<void> emit_to(const EventTarget& target, std::string_view event,
+                       const json::Value& payload = nullptr) const {
+    return app_handle().emit_to(target, event, payload);
+  }
+  Result<void> emit_filter(std::string_view event, const json::Value& payload,
+                           TargetFilter filter) const {
+    return app_handle().emit_filter(event, payload, std::move(filter));
+  }
+  Result<EventId> listen(std::string_view event, EventHandler handler) const {
+    return app_handle().listen_as(EventTarget::webview(label()), event, std::move(handler));
+  }
+  Result<EventId> once(std::string_view event, EventHandler handler) const {
+    return app_handle().once_as(EventTarget::webview(label()), event, std::move(handler));
+  }
+  void unlisten(EventId id) const { app_handle().unlisten(id); }
+
   friend bool operator==(const Webview& a, const Webview& b) { return a.m_inner == b.m_inner; }
 
  private:

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/event/builtin_events.h"
 #include "core/ipc/ipc_protocol.h"
 #include "core/manager/app_manager.h"
 #include "core/protocol/webview_url.h"
 #include "core/scripts/script_assembly.h"
+#include "utils/log.h"
 
 namespace arvel {
 namespace {
@@ -153,7 +155,12 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
 Webview attach_webview(const Window& window, runtime::DetachedWebview detached,
                        bool use_https_scheme) {
   Webview webview(window, std::move(detached), use_https_scheme);
-  window.app_handle().manager().webviews().insert(webview);
+  forward_webview_events(webview);
+  AppManager& manager = window.app_handle().manager();
+  manager.webviews().insert(webview);
+  if (auto announced = announce_webview_created(manager, webview.label()); !announced) {
+    log::error("arvel::manager", "failed to emit webview-created: {}", announced.error().message());
+  }
   return webview;
 }
 

@@ -28,6 +28,28 @@ class Window {
   // True when every web view of the window bears the window's label (or there is none).
   [[nodiscard]] bool is_webview_window() const;
 
+  // Events: every emission reaches the application's one event bus (see `AppHandle`). `listen`
+  // and `once` register a native handler listening as this window (`Window`): it receives
+  // what is emitted to everybody, to the window, or to its label.
+  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const {
+    return app_handle().emit(event, payload);
+  }
+  Result<void> emit_to(const EventTarget& target, std::string_view event,
+                       const json::Value& payload = nullptr) const {
+    return app_handle().emit_to(target, event, payload);
+  }
+  Result<void> emit_filter(std::string_view event, const json::Value& payload,
+                           TargetFilter filter) const {
+    return app_handle().emit_filter(event, payload, std::move(filter));
+  }
+  Result<EventId> listen(std::string_view event, EventHandler handler) const {
+    return app_handle().listen_as(EventTarget::window(label()), event, std::move(handler));
+  }
+  Result<EventId> once(std::string_view event, EventHandler handler) const {
+    return app_handle().once_as(EventTarget::window(label()), event, std::move(handler));
+  }
+  void unlisten(EventId id) const { app_handle().unlisten(id); }
+
   friend bool operator==(const Window& a, const Window& b) { return a.m_inner == b.m_inner; }
 
  private:

@@ -1,5 +1,6 @@
 #include "core/window/window_builder.h"
 
+#include "core/event/builtin_events.h"
 #include "core/manager/app_manager.h"
 #include "utils/image/rgba_icon.h"
 
@@ -71,9 +72,15 @@ Result<Window> WindowBuilder::build() {
   std::optional<runtime::DetachedWebview> detached_webview = std::move(detached->webview);
   const bool use_https_scheme = detached->use_https_scheme;
 
-  // Attach: register the window, replacing an entry another build may have made meanwhile.
+  // Attach: forward the window's events to the event bus, register the window (replacing an
+  // entry another build may have made meanwhile), then announce it from the main thread.
   Window window(std::move(*detached), m_app);
+  forward_window_events(window);
   manager.windows().insert(window);
+  // A failure to post means the loop has ended; there is nobody left to tell.
+  (void)m_app.run_on_main_thread([manager = m_app.manager_ptr(), label = m_label] {
+    (void)announce_window_created(*manager, label);
+  });
 
   if (detached_webview) attach_webview(window, std::move(*detached_webview), use_https_scheme);
   return window;

@@ -334,11 +334,25 @@ std::expected<void, std::string> GtkNativeWebview::reload() {
 std::expected<void, std::string> GtkNativeWebview::print() {
   assert_main_thread("GtkNativeWebview::print");
   if (auto alive = check_alive(); !alive) return alive;
-  auto operation =
-      GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(m_view.get()));
-  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(m_view.get()));
-  webkit_print_operation_run_dialog(operation.get(),
-                                    GTK_IS_WINDOW(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+  // The dialog is modal and runs a loop of its own until it is answered, so it opens from an idle
+  // callback: the message that asked for it has been handled by then, and the view's reference
+  // keeps it alive meanwhile.
+  using ViewRef = GObjectPtr<WebKitWebView>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        WebKitWebView* web_view = static_cast<ViewRef*>(data)->get();
+        GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(web_view));
+        // A web view closed meanwhile has left its window: there is no page to print.
+        if (GTK_IS_WINDOW(toplevel)) {
+          const auto operation =
+              GObjectPtr<WebKitPrintOperation>::adopt(webkit_print_operation_new(web_view));
+          webkit_print_operation_run_dialog(operation.get(), GTK_WINDOW(toplevel));
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new ViewRef(ViewRef::ref(m_view.get())),
+      [](gpointer data) { delete static_cast<ViewRef*>(data); });
   return {};
 }
 

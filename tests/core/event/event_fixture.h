@@ -1,0 +1,132 @@
+#pragma once
+
+// An application on the headless shell whose pages may call every event command, with helpers
+// to send a command as a page does and to read the events that reached a page.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/window/window_builder.h"
+#include "tests/core/app_fixture.h"
+
+namespace arvel::testing {
+
+// One event as the emit script hands it to a page: name, payload and the listener ids to run.
+struct PageEvent {
+  std::string event;
+  nlohmann::json payload;
+  std::vector<std::uint32_t> ids;
+};
+
+inline Context event_context() {
+  Context context = test_context();
+  acl::ResolvedAccessList access;
+  for (const char* command : {"listen", "unlisten", "emit", "emit_to"}) {
+    access.allowed_commands[std::string("plugin:event|") + command] = {acl::ResolvedCommand{
+        acl::ExecutionContext::local(), {*Glob::compile("*")}, {}, {}}};
+  }
+  context.runtime_authority = RuntimeAuthority(acl::Manifests{}, std::move(access));
+  return context;
+}
+
+class EventFixture : public AppFixture {
+ protected:
+  void SetUp() override {
+    build(event_context());
+    pump();
+    ASSERT_TRUE(native_webview());
+  }
+
+  using HeadlessWebview = runtime::headless::HeadlessWebview;
+
+  // Adds a window with its web view labelled `label`; its native web view.
+  std::shared_ptr<HeadlessWebview> add_window(const std::string& label) {
+    auto window = WindowBuilder(handle(), label)
+                      .with_webview(WebviewBuilder(label, config::default_webview_url()))
+                      .build();
+    EXPECT_TRUE(window) << window.error().message();
+    pump();
+    return loop().windows().back()->webviews().front();
+  }
+
+  // Sends `command` with `args` from `webview` as the page's invoke script does and returns the
+  // answer as the page reads it: "ok:" or "error:" and the body.
+  std::string invoke(const std::shared_ptr<HeadlessWebview>& webview, const std::string& command,
+                     const nlohmann::json& args) {
+    runtime::platform::HttpRequest request;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
+                       {"Origin", "arvel://localhost"},
+                       {"Arvel-Callback", "1"},
+                       {"Arvel-Error", "2"}};
+    const std::string body = args.dump();
+    request.body.assign(body.begin(), body.end());
+    std::string encoded;
+    for (unsigned char c : command) {
+      static constexpr char hex[] = "0123456789ABCDEF";
+      if (std::isalnum(c) || c == '_' || c == '-') {
+        encoded += static_cast<char>(c);
+      } else {
+        encoded += {'%', hex[c >> 4], hex[c & 15]};
+      }
+    }
+    auto future = webview->request_async("ipc://localhost/" + encoded, std::move(request));
+    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(10)) !=
+                                   std::future_status::ready;
+         ++i) {
+      pump();
+    }
+    auto result = future.get();
+    pump();  // scripts a task posted to the loop
+    if (!result) return "no answer: " + result.error();
+    const auto verdict = result->header("Arvel-Response");
+    return std::string(verdict ? *verdict : "none") + ":" +
+           std::string(result->body.begin(), result->body.end());
+  }
+
+  // A page listener added through `plugin:event|listen`; its id.
+  std::uint32_t listen(const std::shared_ptr<HeadlessWebview>& webview, const std::string& event,
+                       const nlohmann::json& target, std::uint32_t handler = 7) {
+    const std::string answer = invoke(webview, "plugin:event|listen",
+                                      {{"event", event}, {"target", target}, {"handler", handler}});
+    EXPECT_TRUE(answer.starts_with("ok:")) << answer;
+    return answer.starts_with("ok:") ? std::stoul(answer.substr(3)) : ~0u;
+  }
+
+  // The events delivered to `webview` since the last call, oldest first.
+  static std::vector<PageEvent> page_events(const std::shared_ptr<HeadlessWebview>& webview) {
+    static const std::regex emit(
+        R"re(\(\{ event: ("(?:[^"\\]|\\.)*"), payload: (.*) \}, \[([0-9,]*)\]\);)re");
+    std::vector<PageEvent> out;
+    for (const auto& script : webview->take_evaluated_scripts()) {
+      std::smatch match;
+      if (!std::regex_search(script, match, emit)) continue;
+      PageEvent event{nlohmann::json::parse(match[1].str()).get<std::string>(),
+                      nlohmann::json::parse(match[2].str()),
+                      {}};
+      if (match[3].length() > 0) {
+        event.ids = nlohmann::json::parse("[" + match[3].str() + "]").get<std::vector<std::uint32_t>>();
+      }
+      out.push_back(std::move(event));
+    }
+    return out;
+  }
+
+  // The events named `name` among `events`.
+  static std::vector<PageEvent> named(const std::vector<PageEvent>& events,
+                                      const std::string& name) {
+    std::vector<PageEvent> out;
+    for (const auto& e : events) {
+      if (e.event == name) out.push_back(e);
+    }
+    return out;
+  }
+};
+
+}  // namespace arvel::testing

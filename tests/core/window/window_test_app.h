@@ -1,0 +1,111 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <string>
+
+#include "core/window/window_plugin.h"
+#include "tests/core/app_fixture.h"
+
+namespace arvel::testing {
+
+// An application on the headless shell with the window plugin, whose access list grants every
+// "plugin:window|" command to every window. `invoke` calls a command from the main window's page
+// and pumps the loop until the answer comes.
+class WindowTestApp : public AppFixture {
+ protected:
+  void SetUp() override {
+    Context context = test_context();
+    acl::ResolvedAccessList access;
+    const acl::ResolvedCommand everywhere{
+        acl::ExecutionContext::local(), {*Glob::compile("*")}, {}, {}};
+    for (const char* command : k_commands) {
+      access.allowed_commands[std::string("plugin:window|") + command] = {everywhere};
+    }
+    context.runtime_authority = RuntimeAuthority(acl::Manifests{}, std::move(access));
+    Builder builder;
+    builder.plugin(make_window_plugin());
+    build(std::move(context), std::move(builder));
+    pump();
+    ASSERT_TRUE(native_webview());
+  }
+
+  // The main window as the shell holds it.
+  runtime::headless::HeadlessWindow& main_window() { return *loop().windows().front(); }
+
+  // "ok:<json>" or "error:<json>", as the page's promise settles.
+  std::string invoke(const std::string& command, const std::string& body = "{}") {
+    runtime::platform::HttpRequest request;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
+                       {"Origin", "arvel://localhost"},
+                       {"Arvel-Callback", "1"},
+                       {"Arvel-Error", "2"}};
+    request.body.assign(body.begin(), body.end());
+    auto future = native_webview()->request_async(
+        "ipc://localhost/" + encoded("plugin:window|" + command), std::move(request));
+    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(5)) !=
+                                   std::future_status::ready;
+         ++i) {
+      pump();
+    }
+    if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return "no answer";
+    auto result = future.get();
+    pump();  // what the command posted
+    if (!result) return "no answer: " + result.error();
+    const auto verdict = result->header("Arvel-Response");
+    return std::string(verdict ? *verdict : "none") + ":" +
+           std::string(result->body.begin(), result->body.end());
+  }
+
+  // The answer of a command that must succeed, as JSON.
+  nlohmann::json ok(const std::string& command, const std::string& body = "{}") {
+    const std::string answer = invoke(command, body);
+    EXPECT_TRUE(answer.starts_with("ok:")) << command << " " << body << " -> " << answer;
+    if (!answer.starts_with("ok:")) return nullptr;
+    return nlohmann::json::parse(answer.substr(3));
+  }
+
+ private:
+  static std::string encoded(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+    return out;
+  }
+
+  static constexpr const char* k_commands[] = {
+      "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
+      "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated",
+      "is_resizable", "is_maximizable", "is_minimizable", "is_closable", "is_visible",
+      "is_enabled", "is_always_on_top", "title", "theme", "current_monitor", "primary_monitor",
+      "monitor_from_point", "available_monitors", "cursor_position", "get_all_windows",
+      "set_resizable", "set_maximizable", "set_minimizable", "set_closable", "set_decorations",
+      "set_shadow", "set_always_on_bottom", "set_always_on_top",
+      "set_visible_on_all_workspaces", "set_content_protected", "set_fullscreen",
+      "set_simple_fullscreen", "set_focusable", "set_enabled", "set_skip_taskbar",
+      "set_cursor_grab", "set_cursor_visible", "set_ignore_cursor_events", "set_title",
+      "set_size", "set_min_size", "set_max_size", "set_size_constraints", "set_position",
+      "set_cursor_position", "set_cursor_icon", "set_icon", "set_theme", "set_background_color",
+      "set_title_bar_style", "set_badge_count", "set_badge_label", "set_progress_bar",
+      "set_effects", "request_user_attention", "start_resize_dragging", "set_overlay_icon",
+      "center", "maximize", "unmaximize", "minimize", "unminimize", "show", "hide", "set_focus",
+      "start_dragging", "toggle_maximize", "internal_toggle_maximize", "close", "destroy",
+      "create"};
+};
+
+}  // namespace arvel::testing

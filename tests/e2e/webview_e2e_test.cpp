@@ -1,0 +1,214 @@
+// The webview commands in the real web view. Built twice: against the bridge test application,
+// whose capability grants every webview command, and against `mendrix`, whose access list grants
+// only the read-only queries.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+#include "tests/support/webdriver_client.h"
+#include "tests/support/x11_windows.h"
+
+namespace arvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+// One WebDriver session on `program` for the whole suite.
+class WebviewE2E : public ::testing::Test {
+ protected:
+  static void start(const char* program) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
+    s_driver = std::make_unique<Driver>(free_loopback_port());
+    if (!s_driver->wait_ready(10s)) return;
+    std::string error;
+    s_session = s_driver->create_session(program, &error);
+    if (!s_session) ADD_FAILURE() << "no session: " << error;
+  }
+  static void TearDownTestSuite() {
+    if (s_session) s_driver->delete_session(*s_session);
+    s_session.reset();
+    s_driver.reset();
+  }
+  void SetUp() override {
+    if (!s_driver) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
+    ASSERT_TRUE(s_session);
+  }
+
+  // Runs `script` in the current browsing context; a returned promise is awaited.
+  static Json run(const std::string& script) {
+    auto value = s_driver->execute(*s_session, script);
+    EXPECT_TRUE(value) << script;
+    return value ? *value : Json();
+  }
+  // Invokes a webview command from the page: its value, or {"error": text}.
+  static Json invoke(const std::string& command, const Json& args = Json::object()) {
+    return run("return window.__ARVEL_INTERNALS__.invoke('plugin:webview|" + command + "', " +
+               args.dump() + ").then((v) => v, (error) => ({ error }));");
+  }
+
+  static std::optional<Json> webdriver(const std::string& method, const std::string& path,
+                                       const Json& body = Json::object()) {
+    const auto answer = http(method, s_driver->port(), "/session/" + *s_session + path,
+                             method == "GET" ? "" : body.dump(), 10s);
+    if (!answer || answer->status != 200) return std::nullopt;
+    return Json::parse(answer->body)["value"];
+  }
+
+  static inline std::unique_ptr<Driver> s_driver;
+  static inline std::optional<std::string> s_session;
+};
+
+#ifdef ARVEL_BRIDGE_APP
+
+class WebviewBridgeE2E : public WebviewE2E {
+ protected:
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
+};
+
+TEST_F(WebviewBridgeE2E, ZoomChangesThePageAsThePageSeesIt) {
+  const Json before = run("return [window.innerWidth, window.innerHeight];");
+  ASSERT_TRUE(before.is_array());
+  ASSERT_GT(before[0].get<int>(), 0);
+  EXPECT_EQ(invoke("set_webview_zoom", {{"value", 2}}), Json());
+  // The CSS viewport is measured in zoomed pixels: half as many at a zoom of 2.
+  const Json zoomed = run("const before = " + before[0].dump() + ";\n" + R"(
+    const start = Date.now();
+    return new Promise((resolve) => {
+      const poll = () => {
+        if (window.innerWidth !== before || Date.now() - start > 3000) {
+          resolve([window.innerWidth, window.innerHeight]);
+        } else {
+          setTimeout(poll, 20);
+        }
+      };
+      poll();
+    });
+  )");
+  EXPECT_NEAR(zoomed[0].get<double>(), before[0].get<double>() / 2, 1) << zoomed;
+  EXPECT_NEAR(zoomed[1].get<double>(), before[1].get<double>() / 2, 1) << zoomed;
+
+  EXPECT_EQ(invoke("set_webview_zoom", {{"value", 1}}), Json());
+  const Json restored = run(R"(
+    return new Promise((resolve) => setTimeout(() => resolve(window.innerWidth), 200));
+  )");
+  EXPECT_EQ(restored, before[0]);
+}
+
+TEST_F(WebviewBridgeE2E, TheMainWebViewAnswersItsQueries) {
+  EXPECT_EQ(invoke("get_all_webviews"), Json::parse(R"([{"window_label":"main","label":"main"}])"));
+  EXPECT_EQ(invoke("webview_size"), Json::parse(R"({"width":800,"height":600})"));
+  EXPECT_EQ(invoke("webview_position", {{"label", "main"}}), Json::parse(R"({"x":0,"y":0})"));
+  EXPECT_EQ(invoke("reparent", {{"window", "main"}}),
+            Json({{"error", "cannot reparent when using a WebviewWindow"}}));
+  EXPECT_EQ(invoke("create_webview", {{"label", "x"}}),
+            Json({{"error",
+                   "This API requires the `unstable` feature flag of the framework to be enabled"}}));
+}
+
+TEST_F(WebviewBridgeE2E, WindowPrintOpensThePrintDialogThroughThePrintCommand) {
+  // The page's print function answers like the command (null) and travels as the command.
+  const Json printed = run(R"(
+    const realFetch = window.fetch;
+    const seen = [];
+    window.fetch = (url, init) => { seen.push(String(url)); return realFetch(url, init); };
+    return Promise.resolve(window.print()).then((answer) => {
+      window.fetch = realFetch;
+      return [answer, seen];
+    });
+  )");
+  EXPECT_EQ(printed, Json::parse(R"([null, ["ipc://localhost/plugin%3Awebview%7Cprint"]])"));
+  // The command opened the system's print dialog; answering it the way a window manager would
+  // closes it again.
+  const auto dialog = wait_for_window("Print", 10s);
+  ASSERT_TRUE(dialog) << "no print dialog appeared";
+  EXPECT_TRUE(request_close(dialog->id));
+  // The page goes on answering once the dialog is gone.
+  EXPECT_EQ(invoke("webview_size"), Json::parse(R"({"width":800,"height":600})"));
+}
+
+TEST_F(WebviewBridgeE2E, CreateWebviewWindowOpensASecondWindowWhosePageCallsCommands) {
+  EXPECT_EQ(invoke("create_webview_window",
+                   {{"options",
+                     {{"label", "second"}, {"title", "Webview Second"}, {"width", 400},
+                      {"height", 300}}}}),
+            Json());
+  const auto window = wait_for_window("Webview Second", 10s);
+  ASSERT_TRUE(window) << "no second window appeared";
+  EXPECT_EQ(window->width, 400u);
+  EXPECT_EQ(window->height, 300u);
+
+  const Json all = invoke("get_all_webviews");
+  EXPECT_NE(std::find(all.begin(), all.end(), Json({{"window_label", "second"}, {"label", "second"}})),
+            all.end())
+      << all;
+  EXPECT_EQ(invoke("create_webview_window", {{"options", {{"label", "second"}}}}),
+            Json({{"error", "a window with label `second` already exists"}}));
+
+  // The second page is a browsing context of the session: switch to it and call from there.
+  const auto main_handle = webdriver("GET", "/window");
+  ASSERT_TRUE(main_handle);
+  std::optional<Json> handles;
+  for (int i = 0; i < 100; ++i) {
+    handles = webdriver("GET", "/window/handles");
+    if (handles && handles->size() == 2) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(handles);
+  ASSERT_EQ(handles->size(), 2u) << *handles;
+  const Json second = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", second}}));
+
+  // Its page waits for its bridge, then asks for its own web view.
+  const Json from_second = run(R"(
+    return new Promise((resolve) => {
+      const ready = () => window.__ARVEL_INTERNALS__ && document.readyState === 'complete';
+      const go = () => {
+        if (!ready()) return setTimeout(go, 20);
+        const internals = window.__ARVEL_INTERNALS__;
+        Promise.all([
+          internals.metadata.currentWebview.label,
+          internals.invoke('plugin:webview|webview_size'),
+          internals.invoke('plugin:webview|set_webview_zoom', { value: 1.5 }),
+        ]).then(resolve, (error) => resolve({ error }));
+      };
+      go();
+    });
+  )");
+  EXPECT_EQ(from_second, Json::parse(R"(["second", {"width":400,"height":300}, null])"));
+  EXPECT_TRUE(webdriver("POST", "/window", {{"handle", *main_handle}}));
+  EXPECT_EQ(run("return window.__ARVEL_INTERNALS__.metadata.currentWebview.label;"), "main");
+}
+
+#endif  // ARVEL_BRIDGE_APP
+
+#ifdef ARVEL_MENDRIX
+
+class WebviewMendrixE2E : public WebviewE2E {
+ protected:
+  static void SetUpTestSuite() { start(ARVEL_MENDRIX); }
+};
+
+TEST_F(WebviewMendrixE2E, ReadOnlyQueriesAnswerAndSettersAreRefused) {
+  EXPECT_EQ(invoke("get_all_webviews"), Json::parse(R"([{"window_label":"main","label":"main"}])"));
+  EXPECT_EQ(invoke("webview_size"), Json::parse(R"({"width":1200,"height":800})"));
+  EXPECT_EQ(invoke("webview_position"), Json::parse(R"({"x":0,"y":0})"));
+  for (const char* command :
+       {"set_webview_zoom", "set_webview_size", "set_webview_position", "set_webview_focus",
+        "set_webview_auto_resize", "set_webview_background_color", "webview_close", "print",
+        "reparent", "create_webview_window", "clear_all_browsing_data", "webview_hide"}) {
+    EXPECT_EQ(invoke(command, {{"value", 2}}),
+              Json({{"error", std::string("Command plugin:webview|") + command +
+                                  " not allowed by ACL"}}))
+        << command;
+  }
+}
+
+#endif  // ARVEL_MENDRIX
+
+}  // namespace
+}  // namespace arvel::testing
