@@ -142,6 +142,24 @@ TEST_F(EventsE2E, APageHearsTheResizeOfItsWindow) {
   )");
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard.back()["payload"], Json::parse(R"({"width":700,"height":500})")) << heard;
+
+  // The same through the window command: the page hears the new physical size.
+  const Json after_command = run(R"(
+    return window.__ARVEL_INTERNALS__.invoke('plugin:window|set_size',
+        { value: { Logical: { width: 640, height: 480 } } })
+      .then(() => new Promise((resolve) => {
+        const start = Date.now();
+        const check = () => {
+          const heard = window.__heard['arvel://resize'];
+          const last = heard[heard.length - 1];
+          if ((last.payload.width === 640 && last.payload.height === 480) ||
+              Date.now() - start > 5000) resolve(last.payload);
+          else setTimeout(check, 50);
+        };
+        check();
+      }));
+  )");
+  EXPECT_EQ(after_command, Json::parse(R"({"width":640,"height":480})"));
 }
 
 TEST_F(EventsE2E, APageListeningForTheCloseRequestKeepsItsWindowOpen) {
@@ -169,6 +187,17 @@ TEST_F(EventsE2E, APageListeningForTheCloseRequestKeepsItsWindowOpen) {
         'arvel://close-requested', )" + id.dump() + R"());
   )"),
             nullptr);
+
+  // Then it closes the window itself; the page may be gone before the driver hears back.
+  (void)s_driver->execute(*s_session,
+                          "window.__ARVEL_INTERNALS__.invoke('plugin:window|destroy'); return null;");
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = !wait_for_window(k_title, 100ms);
+    if (!gone) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(gone) << "the window stayed after destroy";
+  s_session.reset();  // the program has ended with its last window
 }
 
 }  // namespace
