@@ -2,13 +2,11 @@
 // the "ipc" scheme and, once that fails, over the message channel; bytes travel both ways; a
 // channel streams messages that the page puts back in order.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "tests/e2e/bridge_app/bridge_plugin.h"
-#include "tests/support/webdriver_client.h"
+#include "tests/support/page_session.h"
 
 namespace arvel::testing {
 namespace {
@@ -18,34 +16,16 @@ using Json = nlohmann::json;
 
 class BridgeE2E : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
-    s_driver = std::make_unique<Driver>(free_loopback_port());
-    if (!s_driver->wait_ready(10s)) return;
-    std::string error;
-    s_session = s_driver->create_session(ARVEL_BRIDGE_APP, &error);
-    if (!s_session) ADD_FAILURE() << "no session: " << error;
-  }
-  static void TearDownTestSuite() {
-    if (s_session) s_driver->delete_session(*s_session);
-    s_session.reset();
-    s_driver.reset();
-  }
+  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
+  static void TearDownTestSuite() { s_page.reset(); }
   void SetUp() override {
-    if (!s_driver) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_session);
+    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
+    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
   }
-
   // Runs `script` in the page; a returned promise is awaited.
-  static Json run(const std::string& script) {
-    auto value = s_driver->execute(*s_session, script);
-    EXPECT_TRUE(value) << script;
-    return value ? *value : Json();
-  }
+  static Json run(const std::string& script) { return s_page->run(script); }
 
-  static inline std::unique_ptr<Driver> s_driver;
-  static inline std::optional<std::string> s_session;
+  static inline std::unique_ptr<PageSession> s_page;
 };
 
 TEST_F(BridgeE2E, InvokesAreAnsweredOverTheIpcScheme) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/webdriver_client.h"
+#include "tests/support/page_session.h"
 #include "tests/support/x11_windows.h"
 
 // After the other headers: Xlib defines macros that clash with their names.
@@ -55,42 +55,25 @@ constexpr const char* k_helpers = R"(
 
 class EventsE2E : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
-    s_driver = std::make_unique<Driver>(free_loopback_port());
-    if (!s_driver->wait_ready(10s)) return;
-    std::string error;
-    s_session = s_driver->create_session(ARVEL_BRIDGE_APP, &error);
-    if (!s_session) ADD_FAILURE() << "no session: " << error;
-  }
-  static void TearDownTestSuite() {
-    if (s_session) s_driver->delete_session(*s_session);
-    s_session.reset();
-    s_driver.reset();
-  }
+  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
+  static void TearDownTestSuite() { s_page.reset(); }
   void SetUp() override {
-    if (!s_driver) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_session);
+    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
+    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
     run(k_helpers);
   }
-
   // Runs `script` in the page; a returned promise is awaited.
-  static Json run(const std::string& script) {
-    auto value = s_driver->execute(*s_session, script);
-    EXPECT_TRUE(value) << script;
-    return value ? *value : Json();
-  }
+  static Json run(const std::string& script) { return s_page->run(script); }
 
-  static inline std::unique_ptr<Driver> s_driver;
-  static inline std::optional<std::string> s_session;
+  static inline std::unique_ptr<PageSession> s_page;
 };
 
 TEST_F(EventsE2E, APageHearsWhatAnotherCallEmits) {
   const Json id = run(R"(return window.listenFor('e2e-ping', { kind: 'Any' });)");
   ASSERT_TRUE(id.is_number_unsigned()) << id;
   // A listener as the window "second": it hears an emission addressed to that label.
-  const Json other = run(R"(return window.listenFor('e2e-ping-to', { kind: 'Window', label: 'second' });)");
+  const Json other =
+      run(R"(return window.listenFor('e2e-ping-to', { kind: 'Window', label: 'second' });)");
   ASSERT_TRUE(other.is_number_unsigned()) << other;
 
   EXPECT_EQ(run(R"(return window.__ARVEL_INTERNALS__.invoke('plugin:event|emit',
@@ -124,8 +107,9 @@ TEST_F(EventsE2E, APageHearsTheResizeOfItsWindow) {
   // The content area is what the configuration asked for (800 x 600); anything above it, such as
   // a menu bar, belongs to the frame.
   const unsigned frame_height = window->height - 600;
-  ASSERT_TRUE(run(R"(return window.listenFor('arvel://resize', { kind: 'Window', label: 'main' });)")
-                  .is_number_unsigned());
+  ASSERT_TRUE(
+      run(R"(return window.listenFor('arvel://resize', { kind: 'Window', label: 'main' });)")
+          .is_number_unsigned());
   ASSERT_TRUE(resize_window(window->id, 700, 500 + frame_height));
   const Json heard = run(R"(
     return new Promise((resolve) => {
@@ -182,22 +166,23 @@ TEST_F(EventsE2E, APageListeningForTheCloseRequestKeepsItsWindowOpen) {
   // The page lets go of the decision: unlisten and drop its own callback.
   EXPECT_EQ(run(R"(
     return window.__ARVEL_INTERNALS__.invoke('plugin:event|unlisten',
-        { event: 'arvel://close-requested', eventId: )" + id.dump() + R"( })
+        { event: 'arvel://close-requested', eventId: )" +
+                id.dump() + R"( })
       .then(() => window.__ARVEL_EVENT_PLUGIN_INTERNALS__.unregisterListener(
-        'arvel://close-requested', )" + id.dump() + R"());
+        'arvel://close-requested', )" +
+                id.dump() + R"());
   )"),
             nullptr);
 
   // Then it closes the window itself; the page may be gone before the driver hears back.
-  (void)s_driver->execute(*s_session,
-                          "window.__ARVEL_INTERNALS__.invoke('plugin:window|destroy'); return null;");
+  s_page->run_detached("window.__ARVEL_INTERNALS__.invoke('plugin:window|destroy'); return null;");
   bool gone = false;
   for (int i = 0; i < 50 && !gone; ++i) {
     gone = !wait_for_window(k_title, 100ms);
     if (!gone) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(gone) << "the window stayed after destroy";
-  s_session.reset();  // the program has ended with its last window
+  s_page->abandon();  // the program has ended with its last window
 }
 
 }  // namespace

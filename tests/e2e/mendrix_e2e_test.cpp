@@ -56,7 +56,8 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(*refused, "Command plugin:window|set_title not allowed by ACL");
   const auto labels = driver.execute(
-      *session, "return [window.isArvel, window.__ARVEL_INTERNALS__.metadata.currentWindow.label];");
+      *session,
+      "return [window.isArvel, window.__ARVEL_INTERNALS__.metadata.currentWindow.label];");
   ASSERT_TRUE(labels);
   EXPECT_EQ(*labels, Json::parse(R"([true, "main"])"));
 

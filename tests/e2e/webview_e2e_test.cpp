@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "tests/support/webdriver_client.h"
+#include "tests/support/page_session.h"
 #include "tests/support/x11_windows.h"
 
 namespace arvel::testing {
@@ -20,31 +20,15 @@ using Json = nlohmann::json;
 // One WebDriver session on `program` for the whole suite.
 class WebviewE2E : public ::testing::Test {
  protected:
-  static void start(const char* program) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
-    s_driver = std::make_unique<Driver>(free_loopback_port());
-    if (!s_driver->wait_ready(10s)) return;
-    std::string error;
-    s_session = s_driver->create_session(program, &error);
-    if (!s_session) ADD_FAILURE() << "no session: " << error;
-  }
-  static void TearDownTestSuite() {
-    if (s_session) s_driver->delete_session(*s_session);
-    s_session.reset();
-    s_driver.reset();
-  }
+  static void start(const char* program) { s_page = std::make_unique<PageSession>(program); }
+  static void TearDownTestSuite() { s_page.reset(); }
   void SetUp() override {
-    if (!s_driver) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_session);
+    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
+    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
   }
 
   // Runs `script` in the current browsing context; a returned promise is awaited.
-  static Json run(const std::string& script) {
-    auto value = s_driver->execute(*s_session, script);
-    EXPECT_TRUE(value) << script;
-    return value ? *value : Json();
-  }
+  static Json run(const std::string& script) { return s_page->run(script); }
   // Invokes a webview command from the page: its value, or {"error": text}.
   static Json invoke(const std::string& command, const Json& args = Json::object()) {
     return run("return window.__ARVEL_INTERNALS__.invoke('plugin:webview|" + command + "', " +
@@ -53,14 +37,13 @@ class WebviewE2E : public ::testing::Test {
 
   static std::optional<Json> webdriver(const std::string& method, const std::string& path,
                                        const Json& body = Json::object()) {
-    const auto answer = http(method, s_driver->port(), "/session/" + *s_session + path,
+    const auto answer = http(method, s_page->driver().port(), "/session/" + s_page->id() + path,
                              method == "GET" ? "" : body.dump(), 10s);
     if (!answer || answer->status != 200) return std::nullopt;
     return Json::parse(answer->body)["value"];
   }
 
-  static inline std::unique_ptr<Driver> s_driver;
-  static inline std::optional<std::string> s_session;
+  static inline std::unique_ptr<PageSession> s_page;
 };
 
 #ifdef ARVEL_BRIDGE_APP
@@ -105,9 +88,10 @@ TEST_F(WebviewBridgeE2E, TheMainWebViewAnswersItsQueries) {
   EXPECT_EQ(invoke("webview_position", {{"label", "main"}}), Json::parse(R"({"x":0,"y":0})"));
   EXPECT_EQ(invoke("reparent", {{"window", "main"}}),
             Json({{"error", "cannot reparent when using a WebviewWindow"}}));
-  EXPECT_EQ(invoke("create_webview", {{"label", "x"}}),
-            Json({{"error",
-                   "This API requires the `unstable` feature flag of the framework to be enabled"}}));
+  EXPECT_EQ(
+      invoke("create_webview", {{"label", "x"}}),
+      Json({{"error",
+             "This API requires the `unstable` feature flag of the framework to be enabled"}}));
 }
 
 TEST_F(WebviewBridgeE2E, WindowPrintOpensThePrintDialogThroughThePrintCommand) {
@@ -132,19 +116,21 @@ TEST_F(WebviewBridgeE2E, WindowPrintOpensThePrintDialogThroughThePrintCommand) {
 }
 
 TEST_F(WebviewBridgeE2E, CreateWebviewWindowOpensASecondWindowWhosePageCallsCommands) {
-  EXPECT_EQ(invoke("create_webview_window",
-                   {{"options",
-                     {{"label", "second"}, {"title", "Webview Second"}, {"width", 400},
-                      {"height", 300}}}}),
-            Json());
+  EXPECT_EQ(
+      invoke(
+          "create_webview_window",
+          {{"options",
+            {{"label", "second"}, {"title", "Webview Second"}, {"width", 400}, {"height", 300}}}}),
+      Json());
   const auto window = wait_for_window("Webview Second", 10s);
   ASSERT_TRUE(window) << "no second window appeared";
   EXPECT_EQ(window->width, 400u);
   EXPECT_EQ(window->height, 300u);
 
   const Json all = invoke("get_all_webviews");
-  EXPECT_NE(std::find(all.begin(), all.end(), Json({{"window_label", "second"}, {"label", "second"}})),
-            all.end())
+  EXPECT_NE(
+      std::find(all.begin(), all.end(), Json({{"window_label", "second"}, {"label", "second"}})),
+      all.end())
       << all;
   EXPECT_EQ(invoke("create_webview_window", {{"options", {{"label", "second"}}}}),
             Json({{"error", "a window with label `second` already exists"}}));
@@ -201,9 +187,9 @@ TEST_F(WebviewMendrixE2E, ReadOnlyQueriesAnswerAndSettersAreRefused) {
        {"set_webview_zoom", "set_webview_size", "set_webview_position", "set_webview_focus",
         "set_webview_auto_resize", "set_webview_background_color", "webview_close", "print",
         "reparent", "create_webview_window", "clear_all_browsing_data", "webview_hide"}) {
-    EXPECT_EQ(invoke(command, {{"value", 2}}),
-              Json({{"error", std::string("Command plugin:webview|") + command +
-                                  " not allowed by ACL"}}))
+    EXPECT_EQ(
+        invoke(command, {{"value", 2}}),
+        Json({{"error", std::string("Command plugin:webview|") + command + " not allowed by ACL"}}))
         << command;
   }
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/webdriver_client.h"
+#include "tests/support/page_session.h"
 #include "tests/support/x11_windows.h"
 
 namespace arvel::testing {
@@ -19,44 +19,13 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-// One session of WebKitWebDriver driving `binary`, shared by the cases of a suite.
-class Session {
+// A session on `binary` whose `invoke` names window commands ("title" for "plugin:window|title").
+class Session : public PageSession {
  public:
-  explicit Session(const char* binary) {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
-    m_driver = std::make_unique<Driver>(free_loopback_port());
-    if (!m_driver->wait_ready(10s)) return;
-    std::string error;
-    m_id = m_driver->create_session(binary, &error);
-    if (!m_id) m_error = error;
-  }
-  ~Session() {
-    if (m_id) m_driver->delete_session(*m_id);
-  }
-
-  [[nodiscard]] bool skipped() const { return !m_driver; }
-  [[nodiscard]] bool ready() const { return m_id.has_value(); }
-  [[nodiscard]] const std::string& error() const { return m_error; }
-
-  // Runs `script` in the page; a returned promise is awaited.
-  Json run(const std::string& script) {
-    auto value = m_driver->execute(*m_id, script);
-    EXPECT_TRUE(value) << script;
-    return value ? *value : Json();
-  }
-  // Invokes "plugin:window|<command>" from the page: ["ok", answer] or ["error", text].
+  using PageSession::PageSession;
   Json invoke(const std::string& command, const Json& args = Json::object()) {
-    return run("return window.__ARVEL_INTERNALS__.invoke('plugin:window|" + command + "', " +
-               args.dump() +
-               ").then((answer) => ['ok', answer === undefined ? null : answer], "
-               "(error) => ['error', error]);");
+    return PageSession::invoke("plugin:window|" + command, args);
   }
-
- private:
-  std::unique_ptr<Driver> m_driver;
-  std::optional<std::string> m_id;
-  std::string m_error;
 };
 
 // Polls the X server until the window named `name` satisfies `holds`.
@@ -73,7 +42,9 @@ std::optional<X11Window> wait_until(const std::string& name, Holds holds,
   return window;
 }
 
-Json ok(const Json& answer) { return Json::array({"ok", answer}); }
+Json ok(const Json& answer) {
+  return Json::array({"ok", answer});
+}
 
 #ifdef ARVEL_BRIDGE_APP
 
@@ -109,8 +80,9 @@ TEST_F(WindowE2E, SetSizeResizesTheRealWindow) {
   const int extra = static_cast<int>(before->height) - inner[1]["height"].get<int>();
   EXPECT_EQ(before->width, inner[1]["width"].get<unsigned>());
 
-  EXPECT_EQ(page().invoke("set_size", {{"value", {{"Logical", {{"width", 640}, {"height", 480}}}}}}),
-            ok(nullptr));
+  EXPECT_EQ(
+      page().invoke("set_size", {{"value", {{"Logical", {{"width", 640}, {"height", 480}}}}}}),
+      ok(nullptr));
   EXPECT_EQ(page().invoke("inner_size"), ok({{"width", 640}, {"height", 480}}));
   const auto after = wait_until("Bridge Test", [&](const X11Window& w) {
     return w.width == 640 && static_cast<int>(w.height) == 480 + extra;
@@ -121,8 +93,9 @@ TEST_F(WindowE2E, SetSizeResizesTheRealWindow) {
 
   // Physical pixels, scale 1 under Xvfb.
   EXPECT_EQ(page().invoke("scale_factor"), ok(1.0));
-  EXPECT_EQ(page().invoke("set_size", {{"value", {{"Physical", {{"width", 700}, {"height", 500}}}}}}),
-            ok(nullptr));
+  EXPECT_EQ(
+      page().invoke("set_size", {{"value", {{"Physical", {{"width", 700}, {"height", 500}}}}}}),
+      ok(nullptr));
   EXPECT_EQ(page().invoke("inner_size"), ok({{"width", 700}, {"height", 500}}));
   EXPECT_TRUE(wait_until("Bridge Test", [&](const X11Window& w) { return w.width == 700; }));
 
@@ -140,29 +113,32 @@ TEST_F(WindowE2E, TitleAndVisibilityReachTheXServer) {
   EXPECT_EQ(page().invoke("set_title", {{"value", "Bridge Test"}}), ok(nullptr));
   EXPECT_TRUE(wait_for_window("Bridge Test", 5s));
   EXPECT_EQ(page().invoke("is_visible"), ok(true));
-  EXPECT_EQ(page().invoke("title", {{"label", "nowhere"}}), Json::array({"error", "window not found"}));
+  EXPECT_EQ(page().invoke("title", {{"label", "nowhere"}}),
+            Json::array({"error", "window not found"}));
 }
 
 TEST_F(WindowE2E, CreateOpensASecondRealWindowThatCommandsReachByLabel) {
-  EXPECT_EQ(page().invoke("create", {{"options",
-                                      {{"label", "second"},
-                                       {"title", "Window Two"},
-                                       {"width", 320},
-                                       {"height", 240}}}}),
-            ok(nullptr));
+  EXPECT_EQ(
+      page().invoke(
+          "create",
+          {{"options",
+            {{"label", "second"}, {"title", "Window Two"}, {"width", 320}, {"height", 240}}}}),
+      ok(nullptr));
   const auto second = wait_until("Window Two", [](const X11Window& w) { return w.width == 320; });
   ASSERT_TRUE(second);
   EXPECT_EQ(second->width, 320u);
   EXPECT_EQ(page().invoke("get_all_windows"), ok({"main", "second"}));
-  EXPECT_EQ(page().invoke("inner_size", {{"label", "second"}}), ok({{"width", 320}, {"height", 240}}));
+  EXPECT_EQ(page().invoke("inner_size", {{"label", "second"}}),
+            ok({{"width", 320}, {"height", 240}}));
 
   // The main window's page drives the second window.
   EXPECT_EQ(page().invoke("set_title", {{"label", "second"}, {"value", "Window Two Renamed"}}),
             ok(nullptr));
   EXPECT_TRUE(wait_for_window("Window Two Renamed", 5s));
-  EXPECT_EQ(page().invoke("set_size", {{"label", "second"},
-                                       {"value", {{"Logical", {{"width", 400}, {"height", 300}}}}}}),
-            ok(nullptr));
+  EXPECT_EQ(
+      page().invoke("set_size", {{"label", "second"},
+                                 {"value", {{"Logical", {{"width", 400}, {"height", 300}}}}}}),
+      ok(nullptr));
   EXPECT_TRUE(wait_until("Window Two Renamed", [](const X11Window& w) { return w.width == 400; }));
 
   EXPECT_EQ(page().invoke("create", {{"options", {{"label", "second"}}}}),

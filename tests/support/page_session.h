@@ -1,0 +1,47 @@
+#pragma once
+
+// One WebDriver session on a real program, for end-to-end tests that run page JavaScript.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/webdriver_client.h"
+
+namespace arvel::testing {
+
+class PageSession {
+ public:
+  // Starts WebKitWebDriver and a session that runs `binary`. Without a display or a driver the
+  // session is skipped; a session that does not start keeps the driver's reason.
+  explicit PageSession(const char* binary);
+  ~PageSession();
+  PageSession(const PageSession&) = delete;
+  PageSession& operator=(const PageSession&) = delete;
+
+  [[nodiscard]] bool skipped() const { return !m_driver; }
+  [[nodiscard]] bool ready() const { return m_id.has_value(); }
+  [[nodiscard]] const std::string& error() const { return m_error; }
+  [[nodiscard]] Driver& driver() { return *m_driver; }
+  [[nodiscard]] const std::string& id() const { return *m_id; }
+  // Forgets the session without ending it, for a program that has already ended.
+  void abandon() { m_id.reset(); }
+
+  // Runs `script` in the page; a returned promise is awaited. Null (and a test failure) when the
+  // driver gives no value.
+  nlohmann::json run(const std::string& script);
+  // Runs `script` and ignores what comes back: the page may be gone before the driver answers.
+  void run_detached(const std::string& script);
+  // Invokes `command` ("plugin:window|title") with `args` from the page: ["ok", answer] or
+  // ["error", the rejection].
+  nlohmann::json invoke(const std::string& command,
+                        const nlohmann::json& args = nlohmann::json::object());
+
+ private:
+  std::unique_ptr<Driver> m_driver;
+  std::optional<std::string> m_id;
+  std::string m_error;
+};
+
+}  // namespace arvel::testing
