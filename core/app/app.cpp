@@ -2,10 +2,15 @@
 
 #include <array>
 
+#include "core/app/app_plugin.h"
 #include "core/app/scopes.h"
 #include "core/event/event_plugin.h"
+#include "core/image/image_plugin.h"
 #include "core/ipc/channel_plugin.h"
 #include "core/manager/app_manager.h"
+#include "core/path/path_plugin.h"
+#include "core/path/path_resolver.h"
+#include "core/resources/resources_plugin.h"
 #include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
 #include "core/webview/webview_plugin.h"
@@ -37,7 +42,7 @@ class CorePlugin final : public Plugin {
 
 // The page script a core command set adds to every page, if any.
 std::optional<std::string> core_plugin_script(std::string_view name) {
-  if (name == "path") return scripts::path_script();
+  static_cast<void>(name);  // none of the remaining placeholders adds one
   return std::nullopt;
 }
 
@@ -99,9 +104,13 @@ Result<App> Builder::build(Context context) {
 
   for (const auto& name : core_plugin_names()) {
     std::shared_ptr<Plugin> plugin =
-        name == "event"     ? make_event_plugin()
+        name == "path"      ? make_path_plugin()
+        : name == "event"   ? make_event_plugin()
         : name == "window"  ? make_window_plugin()
         : name == "webview" ? make_webview_plugin()
+        : name == "app" ? make_app_plugin()
+        : name == "resources" ? make_resources_plugin()
+        : name == "image" ? make_image_plugin()
                             : std::make_shared<CorePlugin>(name, core_plugin_script(name));
     if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
         !registered) {
@@ -109,6 +118,8 @@ Result<App> Builder::build(Context context) {
     }
   }
   handle.manage(Env::from_process());
+  // Before any page exists: the path commands read the resolver from state.
+  handle.manage(PathResolver::from_process(manager->config(), *handle.state<Env>()));
   handle.manage_shared(std::make_shared<Scopes>());
   handle.manage_shared(std::make_shared<ChannelDataIpcQueue>());
   if (auto registered = manager->plugins().register_plugin(make_channel_plugin(), handle, settings);

@@ -78,8 +78,10 @@ Result<void> AppHandle::request_exit(std::int32_t code) const {
 }
 
 void AppHandle::cleanup_before_exit() const {
-  // Tray icons and resource tables join the manager as their command sets are built; until then
-  // there is nothing to release here.
+  // Tray icons join the manager with their command set.
+  m_manager->resources_table().clear();
+  for (const auto& window : windows()) window.resources_table().clear();
+  for (const auto& webview : webviews()) webview.resources_table().clear();
 }
 
 }  // namespace arvel

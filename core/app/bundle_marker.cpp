@@ -4,10 +4,16 @@
 #include <utility>
 
 extern "C" {
+// The marker text's storage, in a section of its own so that a packager finds it (and its size)
+// in a stripped executable too, and rewrites it in place: the record's pointer then needs no new
+// relocation. Not a string literal, so the compiler never shares it with another "UNK".
+__attribute__((used, section("arvbndl.marker"), aligned(16)))
+const char __ARVEL_BUNDLE_TYPE_TEXT[16] = "UNK";  // NOLINT(bugprone-reserved-identifier)
+
 // Exported, kept by the compiler and the linker, and placed alone in its own section so that a
 // packager can find and overwrite it.
 __attribute__((used, visibility("default"), section("arvbndl"), aligned(16)))
-ArvelBundleTypeRecord __ARVEL_BUNDLE_TYPE = {"UNK", 3};  // NOLINT(bugprone-reserved-identifier)
+ArvelBundleTypeRecord __ARVEL_BUNDLE_TYPE = {__ARVEL_BUNDLE_TYPE_TEXT, 3};  // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace arvel {

@@ -1,5 +1,7 @@
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "core/app/state_manager.h"
 
@@ -16,6 +18,8 @@ Env Env::from_process() {
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  std::error_code ec;
+  env.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   return env;
 }
 

@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,11 +63,13 @@ class StateManager {
   std::unordered_map<std::type_index, std::shared_ptr<void>> m_values;
 };
 
-// The process's command-line arguments, taken when the application is built.
+// The process's command-line arguments and the running executable's path, taken when the
+// application is built.
 struct Env {
   std::vector<std::string> args;
+  std::filesystem::path executable;  // empty when it cannot be read
 
-  // Reads /proc/self/cmdline, the arguments the process was started with.
+  // Reads /proc/self/cmdline, the arguments the process was started with, and /proc/self/exe.
   [[nodiscard]] static Env from_process();
 };
 

@@ -13,6 +13,7 @@
 #include "core/ipc/channel.h"
 #include "core/manager/webview_manager.h"
 #include "core/manager/window_manager.h"
+#include "core/resources/resource_table.h"
 
 namespace arvel {
 
@@ -44,6 +45,9 @@ class AppManager {
   [[nodiscard]] WebviewManager& webviews() { return m_webviews; }
   // The event bus: native handlers and the web listeners of every page.
   [[nodiscard]] Listeners& listeners() { return m_listeners; }
+
+  // Native objects of the whole application (tray icons).
+  [[nodiscard]] ResourceTable& resources_table() { return m_resources; }
 
   [[nodiscard]] bool restart_on_exit() const { return m_restart_on_exit.load(); }
 
@@ -80,6 +84,7 @@ class AppManager {
   WindowManager m_windows;
   WebviewManager m_webviews;
   Listeners m_listeners{m_webviews};  // after the web-view registry it reads
+  ResourceTable m_resources;
   std::atomic<bool> m_restart_on_exit{false};
   Url m_base_url;
   InvokeHandler m_invoke_handler;

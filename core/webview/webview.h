@@ -33,6 +33,9 @@ class Webview {
   [[nodiscard]] std::string window_label() const { return window().label(); }
   [[nodiscard]] bool use_https_scheme() const { return m_inner->use_https_scheme; }
 
+  // Native objects this web view's page created (images, menus); dropped with the web view.
+  [[nodiscard]] ResourceTable& resources_table() const { return *m_inner->resources; }
+
   // Handles a command request from this web view's page; the answer goes through `responder`.
   void on_message(InvokeRequest request, OwnedInvokeResponder responder) const;
 
@@ -69,6 +72,7 @@ class Webview {
     Window window;
     runtime::DetachedWebview detached;
     bool use_https_scheme;
+    std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   };
   std::shared_ptr<Inner> m_inner;
 };

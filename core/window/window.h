@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/app_handle.h"
+#include "core/resources/resource_table.h"
 #include "runtime/pending.h"
 
 namespace arvel {
@@ -22,6 +23,9 @@ class Window {
     return m_inner->detached.dispatcher;
   }
   [[nodiscard]] const AppHandle& app_handle() const { return m_inner->app; }
+
+  // Native objects a page reached through this window; emptied before the application exits.
+  [[nodiscard]] ResourceTable& resources_table() const { return *m_inner->resources; }
 
   // The registered web views whose window this is.
   [[nodiscard]] std::vector<Webview> webviews() const;
@@ -56,6 +60,7 @@ class Window {
   struct Inner {
     runtime::DetachedWindow detached;
     AppHandle app;
+    std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
   };
   std::shared_ptr<Inner> m_inner;
 };

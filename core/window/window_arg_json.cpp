@@ -174,34 +174,4 @@ Result<SizeConstraintsArg> Decode<SizeConstraintsArg>::decode(const Value& value
   if (!status) return std::unexpected(std::move(status.error()));
   return out;
 }
-
-Result<ImageArg> Decode<ImageArg>::decode(const Value& value) {
-  using Kind = ImageArg::Kind;
-  auto path = [](const Value& v) -> Result<ImageArg> {
-    auto text = read_string(v);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return ImageArg{Kind::Path, 0, {}};
-  };
-  auto bytes = [](const Value& v) -> Result<ImageArg> {
-    auto read = json::decode<std::vector<std::uint8_t>>(v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    return ImageArg{Kind::Bytes, 0, {}};
-  };
-  auto resource = [](const Value& v) -> Result<ImageArg> {
-    auto id = json::decode<std::uint32_t>(v);
-    if (!id) return std::unexpected(std::move(id.error()));
-    return ImageArg{Kind::ResourceId, *id, {}};
-  };
-  auto rgba = [](const Value& v) -> Result<ImageArg> {
-    ImageArg out;
-    auto status = read_struct(v, {"Rgba", UnknownKeys::Ignore},
-                              {{"rgba", out.rgba.rgba},
-                               {"width", out.rgba.width},
-                               {"height", out.rgba.height}});
-    if (!status) return std::unexpected(std::move(status.error()));
-    return out;
-  };
-  return read_untagged<ImageArg>(value, "JsImage", path, bytes, resource, rgba);
-}
-
 }  // namespace arvel::json

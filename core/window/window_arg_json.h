@@ -32,16 +32,6 @@ struct SizeConstraintsArg {
   [[nodiscard]] bool mixes_units() const;
 };
 
-// An image argument: RGBA pixels, or the id of an image in a resource table.
-// JSON, first form that fits: a string (a file path), an array of numbers (encoded bytes), a
-// number (resource id), {"rgba": [..], "width": u32, "height": u32}.
-struct ImageArg {
-  enum class Kind { Path, Bytes, ResourceId, Rgba };
-  Kind kind = Kind::Rgba;
-  std::uint32_t resource_id = 0;
-  runtime::platform::RgbaImage rgba;
-};
-
 // {"name", "size", "position", "workArea": {"position", "size"}, "scaleFactor"}.
 [[nodiscard]] json::Value monitor_json(const runtime::platform::Monitor& monitor);
 [[nodiscard]] json::Value monitor_json(const std::optional<runtime::platform::Monitor>& monitor);
@@ -82,9 +72,5 @@ struct Decode<PixelUnit> {
 template <>
 struct Decode<SizeConstraintsArg> {
   static Result<SizeConstraintsArg> decode(const Value& value);
-};
-template <>
-struct Decode<ImageArg> {
-  static Result<ImageArg> decode(const Value& value);
 };
 }  // namespace arvel::json

@@ -2,6 +2,8 @@
 // thread; the command answers null once the message is posted, not once the window changed.
 #include <string>
 
+#include "core/image/js_image.h"
+#include "core/webview/webview.h"
 #include "core/window/window_arg_json.h"
 #include "core/window/window_commands.h"
 #include "utils/config/color.h"
@@ -32,21 +34,12 @@ std::optional<platform::Rgba> to_rgba(const std::optional<config::Color>& color)
   return platform::Rgba{color->red, color->green, color->blue, color->alpha};
 }
 
-// The pixels of an image argument, checked the way the window shell needs them.
-Result<platform::RgbaImage> icon_pixels(ImageArg image) {
-  switch (image.kind) {
-    case ImageArg::Kind::Path:
-      return std::unexpected(error::Io{"expected RGBA image data, found a file path"});
-    case ImageArg::Kind::Bytes:
-      return std::unexpected(error::Io{"expected RGBA image data, found raw bytes"});
-    case ImageArg::Kind::ResourceId:
-      // No image is held under an id this window plugin can reach.
-      return std::unexpected(error::BadResourceId{image.resource_id});
-    case ImageArg::Kind::Rgba:
-      break;
-  }
-  auto icon = to_rgba_icon(
-      Image::owned(std::move(image.rgba.rgba), image.rgba.width, image.rgba.height));
+// The pixels of an image argument, resolved against the caller's resource table and checked the
+// way the window shell needs them.
+Result<platform::RgbaImage> icon_pixels(JsImage argument, const ResourceTable& table) {
+  auto image = std::move(argument).into_image(table);
+  if (!image) return std::unexpected(std::move(image.error()));
+  auto icon = to_rgba_icon(**image);
   if (!icon) {
     return std::unexpected(Error(runtime::RuntimeError(runtime::RuntimeError::Kind::InvalidIcon,
                                                        icon.error().message())));
@@ -114,12 +107,14 @@ void add_setters(CommandSet& commands) {
              }
              return send(*window, wm::SetSizeConstraints{constraints.resolve(scale)});
            })
-      .add("set_icon", Execution::Task, target(param::value<ImageArg>("value")),
-           [](const Window& caller, const std::optional<std::string>& label,
-              ImageArg image) -> Result<void> {
-             auto window = resolve_window(caller, label);
+      .add("set_icon", Execution::Task,
+           params(param::webview(), param::value<std::optional<std::string>>("label"),
+                  param::value<JsImage>("value")),
+           [](const Webview& caller, const std::optional<std::string>& label,
+              JsImage image) -> Result<void> {
+             auto window = resolve_window(caller.window(), label);
              if (!window) return std::unexpected(std::move(window.error()));
-             auto pixels = icon_pixels(std::move(image));
+             auto pixels = icon_pixels(std::move(image), caller.resources_table());
              if (!pixels) return std::unexpected(std::move(pixels.error()));
              return send(*window, wm::SetIcon{std::move(*pixels)});
            })

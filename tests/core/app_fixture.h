@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "core/app/app.h"
 #include "core/manager/app_manager.h"
@@ -38,6 +45,13 @@ inline Context test_context(std::unique_ptr<Assets> assets = std::make_unique<Em
   };
 }
 
+// Grants each full command text ("plugin:image|new") to every local window and web view.
+inline void grant_everywhere(acl::ResolvedAccessList& access,
+                             std::initializer_list<std::string_view> commands) {
+  const acl::ResolvedCommand everywhere{acl::ExecutionContext::local(), {*Glob::compile("*")}, {}, {}};
+  for (auto command : commands) access.allowed_commands[std::string(command)] = {everywhere};
+}
+
 // An application on the headless shell, pumped from the test's thread.
 class AppFixture : public ::testing::Test {
  protected:
@@ -66,6 +80,61 @@ class AppFixture : public ::testing::Test {
     auto windows = loop().windows();
     if (windows.size() <= window || windows[window]->webviews().empty()) return nullptr;
     return windows[window]->webviews().front();
+  }
+
+  // Sends `command` (the full text, "plugin:image|new") with the JSON `body` from `webview` as the
+  // page's invoke script does, pumps the loop until the answer comes and returns "ok:<json>" or
+  // "error:<json>" as the page's promise settles, or "no answer".
+  std::string invoke_from(const std::shared_ptr<runtime::headless::HeadlessWebview>& webview,
+                          std::string_view command, std::string_view body = "{}") {
+    if (!webview) return "no web view";
+    runtime::platform::HttpRequest request;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
+                       {"Origin", "arvel://localhost"},
+                       {"Arvel-Callback", "1"},
+                       {"Arvel-Error", "2"}};
+    request.body.assign(body.begin(), body.end());
+    auto future = webview->request_async("ipc://localhost/" + url_encoded(command), std::move(request));
+    for (int i = 0; i < 1000 && future.wait_for(std::chrono::milliseconds(5)) !=
+                                    std::future_status::ready;
+         ++i) {
+      pump();
+    }
+    if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return "no answer";
+    auto result = future.get();
+    pump();  // what the command posted
+    if (!result) return "no answer: " + result.error();
+    const auto verdict = result->header("Arvel-Response");
+    return std::string(verdict ? *verdict : "none") + ":" +
+           std::string(result->body.begin(), result->body.end());
+  }
+  // The same from the main window's web view.
+  std::string invoke_main(std::string_view command, std::string_view body = "{}") {
+    return invoke_from(native_webview(), command, body);
+  }
+  // The answer of a command that must succeed, as JSON.
+  nlohmann::json ok_from(const std::shared_ptr<runtime::headless::HeadlessWebview>& webview,
+                         std::string_view command, std::string_view body = "{}") {
+    const std::string answer = invoke_from(webview, command, body);
+    EXPECT_TRUE(answer.starts_with("ok:")) << command << " " << body << " -> " << answer;
+    if (!answer.starts_with("ok:")) return nullptr;
+    return nlohmann::json::parse(answer.substr(3));
+  }
+
+  // Percent-encodes a command text as the invoke script puts it in the request path.
+  static std::string url_encoded(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+      if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
+        out += static_cast<char>(c);
+      } else {
+        out += {'%', hex[c >> 4], hex[c & 15]};
+      }
+    }
+    return out;
   }
 
   std::vector<RunEvent> events;

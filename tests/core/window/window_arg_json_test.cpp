@@ -146,17 +146,6 @@ TEST(WindowArgJson, RecordsAndChoices) {
   EXPECT_EQ(failure<ResizeDirection>(R"("southwest")"),
             "unknown variant `southwest`, expected one of `East`, `North`, `NorthEast`, "
             "`NorthWest`, `South`, `SouthEast`, `SouthWest`, `West`");
-
-  // Image arguments: the first form that fits.
-  EXPECT_EQ(decoded<ImageArg>(R"("icon.png")").kind, ImageArg::Kind::Path);
-  EXPECT_EQ(decoded<ImageArg>("[137, 80]").kind, ImageArg::Kind::Bytes);
-  EXPECT_EQ(decoded<ImageArg>("7").resource_id, 7u);
-  const auto rgba = json::decode<ImageArg>(Value::parse(R"({"rgba":[1,2,3,4],"width":1,"height":1})"));
-  ASSERT_TRUE(rgba);
-  EXPECT_EQ(rgba->rgba, (platform::RgbaImage{{1, 2, 3, 4}, 1, 1}));
-  EXPECT_EQ(failure<ImageArg>(R"({"rgba":[1],"width":-1,"height":1})"),
-            "data did not match any variant of untagged enum JsImage");
-  EXPECT_EQ(failure<ImageArg>("true"), "data did not match any variant of untagged enum JsImage");
 }
 
 TEST(WindowArgJson, SizeConstraintsMeetInOneUnit) {

@@ -4,9 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
-#include <chrono>
-#include <future>
 #include <string>
 
 #include "core/window/window_plugin.h"
@@ -40,54 +37,15 @@ class WindowTestApp : public AppFixture {
 
   // "ok:<json>" or "error:<json>", as the page's promise settles.
   std::string invoke(const std::string& command, const std::string& body = "{}") {
-    runtime::platform::HttpRequest request;
-    request.method = "POST";
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
-                       {"Origin", "arvel://localhost"},
-                       {"Arvel-Callback", "1"},
-                       {"Arvel-Error", "2"}};
-    request.body.assign(body.begin(), body.end());
-    auto future = native_webview()->request_async(
-        "ipc://localhost/" + encoded("plugin:window|" + command), std::move(request));
-    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(5)) !=
-                                   std::future_status::ready;
-         ++i) {
-      pump();
-    }
-    if (future.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return "no answer";
-    auto result = future.get();
-    pump();  // what the command posted
-    if (!result) return "no answer: " + result.error();
-    const auto verdict = result->header("Arvel-Response");
-    return std::string(verdict ? *verdict : "none") + ":" +
-           std::string(result->body.begin(), result->body.end());
+    return invoke_main("plugin:window|" + command, body);
   }
 
   // The answer of a command that must succeed, as JSON.
   nlohmann::json ok(const std::string& command, const std::string& body = "{}") {
-    const std::string answer = invoke(command, body);
-    EXPECT_TRUE(answer.starts_with("ok:")) << command << " " << body << " -> " << answer;
-    if (!answer.starts_with("ok:")) return nullptr;
-    return nlohmann::json::parse(answer.substr(3));
+    return ok_from(native_webview(), "plugin:window|" + command, body);
   }
 
  private:
-  static std::string encoded(const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-      if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
-        out += static_cast<char>(c);
-      } else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    }
-    return out;
-  }
-
   static constexpr const char* k_commands[] = {
       "scale_factor", "inner_position", "outer_position", "inner_size", "outer_size",
       "is_fullscreen", "is_minimized", "is_maximized", "is_focused", "is_decorated",
