@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/error.h"
+#include "runtime/platform/menu.h"
 #include "runtime/platform/native_webview.h"
 #include "runtime/platform/native_window.h"
 #include "runtime/platform/types.h"
@@ -112,6 +113,15 @@ class EventLoop {
   virtual void set_badge_count(std::optional<std::int64_t> count) = 0;
   virtual void set_badge_label(std::optional<std::string> label) = 0;
   virtual void set_progress_bar(ProgressBarStatus status) = 0;
+
+  // Menus (runtime/platform/menu.h). `handlers` are set once, before the loop runs. The
+  // application menu shows in every window that has no menu of its own; null removes it.
+  virtual void set_menu_handlers(MenuHandlers handlers) = 0;
+  virtual void set_application_menu(MenuNodePtr menu) = 0;
+  // Pops `menu` up over `window` as a context menu: at `position` (physical pixels from the
+  // content area's top-left corner) or at the pointer; returns without waiting for a choice.
+  virtual void popup_menu(NativeWindow& window, MenuNodePtr menu,
+                          std::optional<PhysicalPosition<double>> position) = 0;
 
   // Website data stores; the callbacks run on this thread, possibly later.
   virtual void fetch_data_store_identifiers(

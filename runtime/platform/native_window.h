@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/platform/menu.h"
 #include "runtime/platform/types.h"
 
 namespace arvel::runtime::platform {
@@ -77,6 +78,11 @@ class NativeWindow {
   [[nodiscard]] virtual bool is_always_on_top() const = 0;
   // An opaque handle for embedders (the X11 window id on the GTK shell, 0 when unrealised).
   [[nodiscard]] virtual std::uint64_t raw_handle() const = 0;
+
+  // The window's own menu, shown instead of the application menu (null: the application menu).
+  // The menu bar sits above the content area and never takes its height from it.
+  virtual void set_menu(MenuNodePtr menu) = 0;
+  [[nodiscard]] virtual MenuNodePtr menu() const = 0;
 
   // Actions and setters.
   virtual void center() = 0;

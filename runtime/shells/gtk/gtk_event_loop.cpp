@@ -242,6 +242,17 @@ void GtkEventLoop::set_progress_bar(platform::ProgressBarStatus status) {
   log::debug(k_log_target, "progress bar kept as state");
 }
 
+void GtkEventLoop::set_menu_handlers(platform::MenuHandlers handlers) {
+  m_menu_handlers = std::move(handlers);
+}
+
+void GtkEventLoop::set_application_menu(platform::MenuNodePtr menu) {
+  m_application_menu = std::move(menu);
+}
+
+void GtkEventLoop::popup_menu(platform::NativeWindow&, platform::MenuNodePtr,
+                              std::optional<PhysicalPosition<double>>) {}
+
 void GtkEventLoop::fetch_data_store_identifiers(
     std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
         done) {

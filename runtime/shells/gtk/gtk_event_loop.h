@@ -49,6 +49,11 @@ class GtkEventLoop final : public platform::EventLoop {
   void set_badge_label(std::optional<std::string> label) override;
   void set_progress_bar(platform::ProgressBarStatus status) override;
 
+  void set_menu_handlers(platform::MenuHandlers handlers) override;
+  void set_application_menu(platform::MenuNodePtr menu) override;
+  void popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
+                  std::optional<PhysicalPosition<double>> position) override;
+
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
           done) override;
@@ -84,6 +89,8 @@ class GtkEventLoop final : public platform::EventLoop {
   std::optional<std::int64_t> m_badge_count;
   std::optional<std::string> m_badge_label;
   platform::ProgressBarStatus m_progress_bar;
+  platform::MenuHandlers m_menu_handlers;
+  platform::MenuNodePtr m_application_menu;
 };
 
 }  // namespace arvel::runtime::gtk

@@ -74,6 +74,8 @@ class GtkNativeWindow final : public platform::NativeWindow {
   [[nodiscard]] bool is_enabled() const override;
   [[nodiscard]] bool is_always_on_top() const override { return m_always_on_top; }
   [[nodiscard]] std::uint64_t raw_handle() const override;
+  void set_menu(platform::MenuNodePtr menu) override { m_menu = std::move(menu); }
+  [[nodiscard]] platform::MenuNodePtr menu() const override { return m_menu; }
 
   void center() override;
   void request_user_attention(std::optional<platform::UserAttentionType> type) override;
@@ -197,6 +199,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   platform::TitleBarStyle m_title_bar_style = platform::TitleBarStyle::Visible;
   std::optional<Position> m_traffic_light_position;
   std::optional<Position> m_requested_position;
+  platform::MenuNodePtr m_menu;
 };
 
 }  // namespace arvel::runtime::gtk

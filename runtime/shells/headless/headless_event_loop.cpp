@@ -190,6 +190,68 @@ void HeadlessEventLoop::set_progress_bar(platform::ProgressBarStatus status) {
   m_progress_bar = status;
 }
 
+void HeadlessEventLoop::set_menu_handlers(platform::MenuHandlers handlers) {
+  m_desktop->assert_main_thread();
+  m_menu_handlers = std::move(handlers);
+}
+
+void HeadlessEventLoop::set_application_menu(platform::MenuNodePtr menu) {
+  m_desktop->assert_main_thread();
+  m_application_menu = std::move(menu);
+}
+
+void HeadlessEventLoop::popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
+                                   std::optional<PhysicalPosition<double>> position) {
+  m_desktop->assert_main_thread();
+  m_last_popup = Popup{window.id(), std::move(menu), position};
+}
+
+platform::MenuNodePtr HeadlessEventLoop::application_menu() const {
+  m_desktop->assert_main_thread();
+  return m_application_menu;
+}
+
+std::optional<HeadlessEventLoop::Popup> HeadlessEventLoop::last_popup() const {
+  m_desktop->assert_main_thread();
+  return m_last_popup;
+}
+
+namespace {
+platform::MenuNodePtr find_item(const platform::MenuNodePtr& menu, const std::string& id) {
+  if (!menu) return nullptr;
+  for (const auto& child : menu->children()) {
+    if (child->id() == id && child->kind() != platform::MenuNodeKind::Submenu) return child;
+    if (child->kind() == platform::MenuNodeKind::Submenu) {
+      if (auto found = find_item(child, id)) return found;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool HeadlessEventLoop::activate_menu_item(const std::string& id) {
+  m_desktop->assert_main_thread();
+  std::vector<platform::MenuNodePtr> shown;
+  for (const auto& window : windows()) shown.push_back(window->menu());
+  shown.push_back(m_application_menu);
+  if (m_last_popup) shown.push_back(m_last_popup->menu);
+  platform::MenuNodePtr item;
+  for (const auto& menu : shown) {
+    if ((item = find_item(menu, id))) break;
+  }
+  if (!item || !item->enabled()) return false;
+  using platform::MenuNodeKind;
+  if (item->kind() == MenuNodeKind::Predefined) {
+    if (item->action() == platform::PredefinedAction::Quit && m_menu_handlers.quit) {
+      m_menu_handlers.quit();
+    }
+    return true;
+  }
+  if (item->kind() == MenuNodeKind::Check) item->set_checked(!item->checked());
+  if (m_menu_handlers.activated) m_menu_handlers.activated(item->id());
+  return true;
+}
+
 void HeadlessEventLoop::fetch_data_store_identifiers(
     std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
         done) {

@@ -56,6 +56,10 @@ class HeadlessEventLoop final : public platform::EventLoop {
   void set_badge_count(std::optional<std::int64_t> count) override;
   void set_badge_label(std::optional<std::string> label) override;
   void set_progress_bar(platform::ProgressBarStatus status) override;
+  void set_menu_handlers(platform::MenuHandlers handlers) override;
+  void set_application_menu(platform::MenuNodePtr menu) override;
+  void popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
+                  std::optional<PhysicalPosition<double>> position) override;
   // Both answer when the loop next runs, as the system's data-store interface answers later.
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
@@ -78,7 +82,20 @@ class HeadlessEventLoop final : public platform::EventLoop {
   [[nodiscard]] std::vector<std::shared_ptr<HeadlessWindow>> windows() const;
   [[nodiscard]] std::shared_ptr<HeadlessWindow> window(platform::NativeWindowId id) const;
 
+  // Menus as the user sees them: the application menu and the last context menu popped up.
+  struct Popup {
+    platform::NativeWindowId window = 0;
+    platform::MenuNodePtr menu;
+    std::optional<PhysicalPosition<double>> position;
+  };
+  [[nodiscard]] platform::MenuNodePtr application_menu() const;
+  [[nodiscard]] std::optional<Popup> last_popup() const;
+
   // What a test sets up or does as the user or the system.
+  // Clicks the first enabled item with `id` in a menu on screen (a window's menu, the application
+  // menu, the last context menu): a check item toggles, a predefined item performs its action (Quit
+  // asks the program to quit), any other item is reported. False when no such item is shown.
+  bool activate_menu_item(const std::string& id);
   void add_data_store(const platform::DataStoreIdentifier& id);
   void set_fail_create_window(bool fail);
   void set_fail_create_webview(std::optional<std::string> cause);
@@ -108,6 +125,9 @@ class HeadlessEventLoop final : public platform::EventLoop {
   std::optional<std::int64_t> m_badge_count;
   std::optional<std::string> m_badge_label;
   platform::ProgressBarStatus m_progress_bar;
+  platform::MenuHandlers m_menu_handlers;
+  platform::MenuNodePtr m_application_menu;
+  std::optional<Popup> m_last_popup;
 };
 
 }  // namespace arvel::runtime::headless

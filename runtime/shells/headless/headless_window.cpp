@@ -208,6 +208,16 @@ bool HeadlessWindow::is_always_on_top() const {
   return m_state.always_on_top;
 }
 
+void HeadlessWindow::set_menu(platform::MenuNodePtr menu) {
+  m_desktop->assert_main_thread();
+  m_menu = std::move(menu);
+}
+
+platform::MenuNodePtr HeadlessWindow::menu() const {
+  m_desktop->assert_main_thread();
+  return m_menu;
+}
+
 std::uint64_t HeadlessWindow::raw_handle() const {
   m_desktop->assert_main_thread();
   return m_closed ? 0 : m_id;

@@ -97,6 +97,8 @@ class HeadlessWindow final : public platform::NativeWindow,
   [[nodiscard]] bool is_enabled() const override;
   [[nodiscard]] bool is_always_on_top() const override;
   [[nodiscard]] std::uint64_t raw_handle() const override;
+  void set_menu(platform::MenuNodePtr menu) override;
+  [[nodiscard]] platform::MenuNodePtr menu() const override;
 
   void center() override;
   void request_user_attention(std::optional<platform::UserAttentionType> type) override;
@@ -207,6 +209,7 @@ class HeadlessWindow final : public platform::NativeWindow,
   platform::NativeWindowId m_id = 0;
   bool m_closed = false;
   State m_state;
+  platform::MenuNodePtr m_menu;
   PhysicalPosition<std::int32_t> m_outer_position;
   PhysicalSize<std::uint32_t> m_inner_size;
   double m_scale_factor = 1.0;
