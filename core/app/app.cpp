@@ -8,9 +8,14 @@
 #include "core/image/image_plugin.h"
 #include "core/ipc/channel_plugin.h"
 #include "core/manager/app_manager.h"
+#include "core/menu/app_menu.h"
+#include "core/menu/default_menu.h"
+#include "core/menu/menu_plugin.h"
 #include "core/path/path_plugin.h"
 #include "core/path/path_resolver.h"
 #include "core/resources/resources_plugin.h"
+#include "core/tray/tray_icon.h"
+#include "core/tray/tray_plugin.h"
 #include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
 #include "core/webview/webview_plugin.h"
@@ -82,6 +87,16 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
+Builder& Builder::menu(MenuFactory factory) {
+  m_menu = std::move(factory);
+  return *this;
+}
+
+Builder& Builder::enable_macos_default_menu(bool enable) {
+  m_enable_macos_default_menu = enable;
+  return *this;
+}
+
 Builder& Builder::invoke_handler(InvokeHandler handler) {
   m_invoke_handler = std::move(handler);
   return *this;
@@ -102,6 +117,25 @@ Result<App> Builder::build(Context context) {
   AppHandle handle(runtime->handle(), manager);
   const auto& settings = manager->config().plugins;
 
+  // Menu activations reach the loop as application messages (a failed post is dropped); the Quit
+  // item asks the application to exit, as the system's quit does.
+  runtime->event_loop().set_menu_handlers(runtime::platform::MenuHandlers{
+      .activated =
+          [events = handle.runtime()](const std::string& id) {
+            (void)events.send_event(EventLoopMessage(event_loop_messages::MenuEvent{id}));
+          },
+      .quit = [events = handle.runtime()] { (void)events.request_exit(0); }});
+  // Predefined items name the application as the system knows it: by its package name.
+  runtime::platform::set_application_name(manager->package_info().name);
+  if (!m_menu && m_enable_macos_default_menu) m_menu = default_menu;
+  if (m_menu) {
+    auto menu = m_menu(handle);
+    if (!menu) return std::unexpected(std::move(menu.error()));
+    if (auto installed = init_app_menu(handle, *menu); !installed) {
+      return std::unexpected(std::move(installed.error()));
+    }
+  }
+
   for (const auto& name : core_plugin_names()) {
     std::shared_ptr<Plugin> plugin =
         name == "path"      ? make_path_plugin()
@@ -111,6 +145,8 @@ Result<App> Builder::build(Context context) {
         : name == "app" ? make_app_plugin()
         : name == "resources" ? make_resources_plugin()
         : name == "image" ? make_image_plugin()
+        : name == "menu" ? make_menu_plugin()
+        : name == "tray" ? make_tray_plugin()
                             : std::make_shared<CorePlugin>(name, core_plugin_script(name));
     if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
         !registered) {
@@ -125,6 +161,15 @@ Result<App> Builder::build(Context context) {
   if (auto registered = manager->plugins().register_plugin(make_channel_plugin(), handle, settings);
       !registered) {
     return std::unexpected(registered.error());
+  }
+  if (const auto& tray = manager->config().app.tray_icon) {
+    TrayIconBuilder builder(tray->id.value_or("main"));
+    builder.icon_as_template(tray->icon_as_template)
+        .show_menu_on_left_click(tray->show_menu_on_left_click);
+    if (manager->tray_icon()) builder.icon(*manager->tray_icon());
+    if (tray->title) builder.title(*tray->title);
+    if (tray->tooltip) builder.tooltip(*tray->tooltip);
+    if (auto built = builder.build(handle); !built) return std::unexpected(built.error());
   }
   for (auto& plugin : m_plugins) {
     if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
@@ -242,6 +287,12 @@ RunEvent App::on_event_loop_event(runtime::RunEvent event) {
         }
       },
       std::move(event));
+  if (const auto* menu = std::get_if<run_events::MenuEvent>(&converted)) {
+    dispatch_menu_event(m_handle, *menu);
+  }
+  if (const auto* tray = std::get_if<run_events::TrayIconEvent>(&converted)) {
+    manager.trays().dispatch(m_handle, tray->event);
+  }
   manager.plugins().on_event(m_handle, converted);
   return converted;
 }

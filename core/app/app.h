@@ -20,6 +20,8 @@ class App;
 using SetupHook = std::function<Result<void>(App&)>;
 using RunCallback = std::function<void(const AppHandle&, const RunEvent&)>;
 using EventLoopFactory = std::function<std::unique_ptr<runtime::platform::EventLoop>()>;
+// Builds the application menu while the application is built.
+using MenuFactory = std::function<Result<Menu>(const AppHandle&)>;
 
 // A built application: the runtime (until `run` takes over the main thread) and the handle.
 class App {
@@ -60,6 +62,10 @@ class Builder {
   Builder& event_loop(EventLoopFactory factory);
   Builder& plugin(std::shared_ptr<Plugin> plugin);
   Builder& setup(SetupHook hook);
+  // The application menu, built and installed before the plugins are registered. Without one
+  // the default menu is installed, unless it is disabled here.
+  Builder& menu(MenuFactory factory);
+  Builder& enable_macos_default_menu(bool enable);
   // The application's own commands (those without the "plugin:" prefix).
   Builder& invoke_handler(InvokeHandler handler);
   // Sees every channel message before it is delivered; true when it took the message.
@@ -78,6 +84,8 @@ class Builder {
   EventLoopFactory m_event_loop;
   std::vector<std::shared_ptr<Plugin>> m_plugins;
   SetupHook m_setup;
+  MenuFactory m_menu;
+  bool m_enable_macos_default_menu = true;
   InvokeHandler m_invoke_handler;
   ChannelInterceptor m_channel_interceptor;
 };

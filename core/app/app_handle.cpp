@@ -78,7 +78,8 @@ Result<void> AppHandle::request_exit(std::int32_t code) const {
 }
 
 void AppHandle::cleanup_before_exit() const {
-  // Tray icons join the manager with their command set.
+  // The tray icons leave the status area with their last copies, here on the main thread.
+  { auto trays = m_manager->trays().take_all(); }
   m_manager->resources_table().clear();
   for (const auto& window : windows()) window.resources_table().clear();
   for (const auto& webview : webviews()) webview.resources_table().clear();

@@ -9,11 +9,13 @@
 #include "core/app/state_manager.h"
 #include "core/event/event.h"
 #include "core/event/event_target.h"
+#include "core/menu/menu_event.h"
 #include "runtime/dispatch.h"
 
 namespace arvel {
 
 class AppManager;
+class Menu;
 class Window;
 class Webview;
 
@@ -68,6 +70,16 @@ class AppHandle {
                             EventHandler handler) const;
   Result<EventId> once_as(const EventTarget& target, std::string_view event,
                           EventHandler handler) const;
+
+  // The application menu. `set_menu` installs `menu` (keeping it in the menu stash) and returns
+  // the previous one; `remove_menu` takes it away and returns it. Both run on the main thread.
+  Result<std::optional<Menu>> set_menu(const Menu& menu) const;
+  [[nodiscard]] std::optional<Menu> menu() const;
+  Result<std::optional<Menu>> remove_menu() const;
+  // Whether `id` names the current application menu.
+  [[nodiscard]] bool is_menu_in_use(const std::string& id) const;
+  // Called on the main thread for every menu activation, before the windows' menu listeners.
+  void on_menu_event(GlobalMenuEventListener listener) const;
 
   // Runs `task` on the main thread: at once when called there, posted otherwise.
   Result<void> run_on_main_thread(std::move_only_function<void()> task) const;

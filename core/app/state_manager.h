@@ -67,7 +67,7 @@ class StateManager {
 // application is built.
 struct Env {
   std::vector<std::string> args;
-  std::filesystem::path executable;  // empty when it cannot be read
+  std::filesystem::path executable{};  // empty when it cannot be read
 
   // Reads /proc/self/cmdline, the arguments the process was started with, and /proc/self/exe.
   [[nodiscard]] static Env from_process();

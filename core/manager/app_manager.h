@@ -11,6 +11,8 @@
 #include "core/app/state_manager.h"
 #include "core/event/listeners.h"
 #include "core/ipc/channel.h"
+#include "core/manager/menu_manager.h"
+#include "core/manager/tray_manager.h"
 #include "core/manager/webview_manager.h"
 #include "core/manager/window_manager.h"
 #include "core/resources/resource_table.h"
@@ -43,8 +45,13 @@ class AppManager {
   [[nodiscard]] StateManager& state() { return m_state; }
   [[nodiscard]] WindowManager& windows() { return m_windows; }
   [[nodiscard]] WebviewManager& webviews() { return m_webviews; }
+  // Installed menus, the application menu and the menu-event listeners.
+  [[nodiscard]] MenuManager& menus() { return m_menus; }
   // The event bus: native handlers and the web listeners of every page.
   [[nodiscard]] Listeners& listeners() { return m_listeners; }
+
+  // The live tray icons, their handlers and the tray listeners.
+  [[nodiscard]] TrayManager& trays() { return m_trays; }
 
   // Native objects of the whole application (tray icons).
   [[nodiscard]] ResourceTable& resources_table() { return m_resources; }
@@ -83,8 +90,10 @@ class AppManager {
   StateManager m_state;
   WindowManager m_windows;
   WebviewManager m_webviews;
+  MenuManager m_menus;
   Listeners m_listeners{m_webviews};  // after the web-view registry it reads
   ResourceTable m_resources;
+  TrayManager m_trays;
   std::atomic<bool> m_restart_on_exit{false};
   Url m_base_url;
   InvokeHandler m_invoke_handler;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/app/app_handle.h"
+#include "core/menu/menu_event.h"
+#include "core/menu/window_menu_slot.h"
 #include "core/resources/resource_table.h"
 #include "runtime/pending.h"
 
@@ -54,6 +56,17 @@ class Window {
   }
   void unlisten(EventId id) const { app_handle().unlisten(id); }
 
+  // Menus. `set_menu` installs the window's own menu and returns the menu the window showed
+  // before (its own, or the application menu); `menu` is the one it shows now; `remove_menu`
+  // takes its own menu away (the window then shows the application menu) and returns it.
+  // Menus no longer installed anywhere leave the application's stash.
+  Result<std::optional<Menu>> set_menu(const Menu& menu) const;
+  [[nodiscard]] std::optional<Menu> menu() const;
+  Result<std::optional<Menu>> remove_menu() const;
+  // Called with this window for every menu activation, after the global menu listeners;
+  // replaces an earlier listener of this window.
+  void on_menu_event(WindowMenuEventListener listener) const;
+
   friend bool operator==(const Window& a, const Window& b) { return a.m_inner == b.m_inner; }
 
  private:
@@ -61,6 +74,7 @@ class Window {
     runtime::DetachedWindow detached;
     AppHandle app;
     std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
+    std::shared_ptr<WindowMenuSlot> menu = std::make_shared<WindowMenuSlot>();
   };
   std::shared_ptr<Inner> m_inner;
 };

@@ -9,6 +9,7 @@
 
 #include "runtime/error.h"
 #include "runtime/platform/menu.h"
+#include "runtime/platform/status_item.h"
 #include "runtime/platform/native_webview.h"
 #include "runtime/platform/native_window.h"
 #include "runtime/platform/types.h"
@@ -122,6 +123,11 @@ class EventLoop {
   // content area's top-left corner) or at the pointer; returns without waiting for a choice.
   virtual void popup_menu(NativeWindow& window, MenuNodePtr menu,
                           std::optional<PhysicalPosition<double>> position) = 0;
+
+  // Status items (runtime/platform/status_item.h). `on_event` receives the item's pointer events
+  // on this thread. A failure carries the shell's text.
+  [[nodiscard]] virtual std::expected<std::shared_ptr<NativeStatusItem>, std::string>
+  create_status_item(StatusItemAttributes attributes, StatusItemEventHandler on_event) = 0;
 
   // Website data stores; the callbacks run on this thread, possibly later.
   virtual void fetch_data_store_identifiers(

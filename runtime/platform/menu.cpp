@@ -1,4 +1,5 @@
 #include "runtime/platform/menu.h"
+#include "runtime/platform/status_item.h"
 
 #include <algorithm>
 #include <array>
@@ -126,7 +127,8 @@ MenuNodePtr MenuNode::predefined(PredefinedAction action, std::optional<std::str
   if (text) {
     node->m_text = std::move(*text);
   } else {
-    const std::string app = node->m_about && node->m_about->name ? *node->m_about->name : "";
+    const std::string app =
+        node->m_about && node->m_about->name ? *node->m_about->name : application_name();
     node->m_text = predefined_text(action, app);
   }
   return node;
@@ -209,6 +211,21 @@ void MenuNode::changed() {
 }
 
 void set_menu_observer(MenuObserver* observer) { g_observer.store(observer); }
+
+namespace {
+std::string& application_name_slot() {
+  static std::string name;
+  return name;
+}
+}  // namespace
+
+void set_application_name(std::string name) { application_name_slot() = std::move(name); }
+const std::string& application_name() { return application_name_slot(); }
+
+std::string next_status_item_id() {
+  static std::atomic<std::uint64_t> next{1};
+  return std::to_string(next.fetch_add(1));
+}
 
 // --- Predefined items ---
 

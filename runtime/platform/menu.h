@@ -133,6 +133,11 @@ class MenuObserver {
 };
 void set_menu_observer(MenuObserver* observer);
 
+// The running application's name as the layer reports it in predefined texts ("Quit " + name);
+// empty until the application sets it. Set on the main thread, before menus are made.
+void set_application_name(std::string name);
+[[nodiscard]] const std::string& application_name();
+
 // The text and accelerator the layer gives a predefined item created without its own text, as on
 // the product's home platform; `app_name` stands in the About, Hide and Quit texts.
 [[nodiscard]] std::string predefined_text(PredefinedAction action, std::string_view app_name);

@@ -38,15 +38,22 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   EXPECT_EQ((*page)[1], "arvel://localhost");
   EXPECT_EQ((*page)[2], "text/plain");
 
-  // 1200 x 800 at scale 1, centred on the screen (Xvfb has no panels, so the work area is the
-  // whole screen).
+  // The page is 1200 x 800 at scale 1; the menu bar sits above it, so the window is taller by
+  // the bar's height. The window is centred on the screen (Xvfb has no panels, so the work area
+  // is the whole screen).
+  const auto inner = driver.execute(*session, "return [window.innerWidth, window.innerHeight];");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(*inner, Json::parse("[1200, 800]"));
   const auto window = wait_for_window("Mendrix", 5s);
   ASSERT_TRUE(window);
   EXPECT_EQ(window->width, 1200u);
-  EXPECT_EQ(window->height, 800u);
+  EXPECT_GT(window->height, 800u);
+  EXPECT_LT(window->height, 900u);
   const auto [screen_width, screen_height] = screen_size();
   EXPECT_EQ(window->x, (screen_width - 1200) / 2);
-  EXPECT_EQ(window->y, (screen_height - 800) / 2);
+  // Centred as the content was placed: the bar added above it may move the frame by its height.
+  EXPECT_GE(window->y, (screen_height - static_cast<int>(window->height)) / 2);
+  EXPECT_LE(window->y, (screen_height - 800) / 2);
 
   // The bridge is there even on the error page; a command that changes the window is refused.
   const auto refused = driver.execute(*session, R"(

@@ -57,6 +57,23 @@ class GObjectPtr {
   T* m_ptr = nullptr;
 };
 
+// Watches a GObject without keeping it alive; `lock` gives a strong reference while it lives.
+template <typename T>
+class GWeakPtr {
+ public:
+  explicit GWeakPtr(T* ptr = nullptr) { g_weak_ref_init(&m_ref, ptr); }
+  GWeakPtr(const GWeakPtr&) = delete;
+  GWeakPtr& operator=(const GWeakPtr&) = delete;
+  ~GWeakPtr() { g_weak_ref_clear(&m_ref); }
+
+  [[nodiscard]] GObjectPtr<T> lock() const {
+    return GObjectPtr<T>::adopt(static_cast<T*>(g_weak_ref_get(const_cast<GWeakRef*>(&m_ref))));
+  }
+
+ private:
+  GWeakRef m_ref;
+};
+
 // Owns a boxed or plain GLib value released by `Free` (`GOwned<GUri, g_uri_unref>`).
 template <auto Free>
 struct FreeWith {

@@ -40,9 +40,12 @@ GtkEventLoop::GtkEventLoop()
     : m_events(std::make_shared<EventQueue>()),
       m_proxy_target(std::make_shared<ProxyTarget>(m_events)) {
   assert_main_thread("GtkEventLoop");
+  m_menus = std::make_shared<GtkMenuPresenter>([this] { hide_application(); });
+  platform::set_menu_observer(m_menus.get());
 }
 
 GtkEventLoop::~GtkEventLoop() {
+  platform::set_menu_observer(nullptr);
   m_proxy_target->closed.store(true);
   m_events->close();
 }
@@ -131,6 +134,7 @@ std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError> GtkEventLoo
   assert_main_thread("GtkEventLoop::create_window");
   auto window = GtkNativeWindow::create(m_events, attributes);
   if (!window) return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
+  m_menus->add_window(window);
   return window;
 }
 
@@ -243,15 +247,22 @@ void GtkEventLoop::set_progress_bar(platform::ProgressBarStatus status) {
 }
 
 void GtkEventLoop::set_menu_handlers(platform::MenuHandlers handlers) {
-  m_menu_handlers = std::move(handlers);
+  assert_main_thread("GtkEventLoop::set_menu_handlers");
+  m_menus->set_handlers(std::move(handlers));
 }
 
 void GtkEventLoop::set_application_menu(platform::MenuNodePtr menu) {
-  m_application_menu = std::move(menu);
+  assert_main_thread("GtkEventLoop::set_application_menu");
+  m_menus->set_application_menu(std::move(menu));
 }
 
-void GtkEventLoop::popup_menu(platform::NativeWindow&, platform::MenuNodePtr,
-                              std::optional<PhysicalPosition<double>>) {}
+void GtkEventLoop::popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
+                              std::optional<PhysicalPosition<double>> position) {
+  assert_main_thread("GtkEventLoop::popup_menu");
+  auto* gtk_window = dynamic_cast<GtkNativeWindow*>(&window);
+  if (!gtk_window) return;
+  m_menus->popup(*gtk_window, std::move(menu), position);
+}
 
 void GtkEventLoop::fetch_data_store_identifiers(
     std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>

@@ -11,6 +11,7 @@
 #include "runtime/shells/gtk/event_queue.h"
 #include "runtime/shells/gtk/g_object_ptr.h"
 #include "runtime/shells/gtk/gtk_event_loop_proxy.h"
+#include "runtime/shells/gtk/gtk_menu_presenter.h"
 
 namespace arvel::runtime::gtk {
 
@@ -54,11 +55,19 @@ class GtkEventLoop final : public platform::EventLoop {
   void popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
                   std::optional<PhysicalPosition<double>> position) override;
 
+  // Defined with the status item (gtk_status_item.cpp).
+  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
+  create_status_item(platform::StatusItemAttributes attributes,
+                     platform::StatusItemEventHandler on_event) override;
+
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
           done) override;
   void remove_data_store(const platform::DataStoreIdentifier& id,
                          std::function<void(std::expected<void, std::string>)> done) override;
+
+  // What presents the menus: menu bars, popups, and menus of other owners (status items).
+  [[nodiscard]] GtkMenuPresenter& menus() const { return *m_menus; }
 
   // Application state with no Linux equivalent, kept for those who ask.
   [[nodiscard]] platform::ActivationPolicy activation_policy() const { return m_activation_policy; }
@@ -89,8 +98,8 @@ class GtkEventLoop final : public platform::EventLoop {
   std::optional<std::int64_t> m_badge_count;
   std::optional<std::string> m_badge_label;
   platform::ProgressBarStatus m_progress_bar;
-  platform::MenuHandlers m_menu_handlers;
-  platform::MenuNodePtr m_application_menu;
+  // Watches the menu model for as long as the loop lives.
+  std::shared_ptr<GtkMenuPresenter> m_menus;
 };
 
 }  // namespace arvel::runtime::gtk

@@ -209,13 +209,27 @@ void GtkNativeWindow::set_menu_bar(GtkWidget* menu_bar) {
   assert_main_thread("GtkNativeWindow::set_menu_bar");
   if (m_destroyed) return;
   GtkContainer* slot = GTK_CONTAINER(m_menu_slot.get());
-  if (m_menu_bar) gtk_container_remove(slot, m_menu_bar.get());
+  if (m_menu_scroller) gtk_container_remove(slot, m_menu_scroller.get());
+  m_menu_scroller.reset();
   m_menu_bar.reset();
   int height = 0;
   if (menu_bar) {
     m_menu_bar = GObjectPtr<GtkWidget>::ref_sink(menu_bar);
-    gtk_box_pack_start(GTK_BOX(slot), menu_bar, FALSE, FALSE, 0);
-    gtk_widget_show(menu_bar);
+    // The bar sits in a scroller that shows no scroll bar and does not ask for the bar's width,
+    // so a window narrower than its menus keeps the width it was given; items past the edge are
+    // clipped.
+    GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+    gtk_container_add(GTK_CONTAINER(viewport), menu_bar);
+    m_menu_scroller = GObjectPtr<GtkWidget>::ref_sink(gtk_scrolled_window_new(nullptr, nullptr));
+    GtkScrolledWindow* scroller = GTK_SCROLLED_WINDOW(m_menu_scroller.get());
+    gtk_scrolled_window_set_policy(scroller, GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+    gtk_scrolled_window_set_shadow_type(scroller, GTK_SHADOW_NONE);
+    gtk_scrolled_window_set_propagate_natural_width(scroller, TRUE);
+    gtk_scrolled_window_set_propagate_natural_height(scroller, TRUE);
+    gtk_container_add(GTK_CONTAINER(scroller), viewport);
+    gtk_box_pack_start(GTK_BOX(slot), m_menu_scroller.get(), FALSE, FALSE, 0);
+    gtk_widget_show_all(m_menu_scroller.get());
     gtk_widget_show(GTK_WIDGET(slot));
     gtk_widget_get_preferred_height(GTK_WIDGET(slot), nullptr, &height);
   } else {
@@ -226,6 +240,12 @@ void GtkNativeWindow::set_menu_bar(GtkWidget* menu_bar) {
   m_menu_resize_pending = gtk_widget_get_mapped(GTK_WIDGET(m_window.get()));
   apply_size_limits();
   resize_to_content(m_content_size);
+}
+
+void GtkNativeWindow::set_menu(platform::MenuNodePtr menu) {
+  assert_main_thread("GtkNativeWindow::set_menu");
+  m_menu = std::move(menu);
+  if (m_menu_listener) m_menu_listener();
 }
 
 void GtkNativeWindow::emit(platform::ShellWindowEvent event) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ class GtkNativeWindow final : public platform::NativeWindow {
   // Puts `menu_bar` (null: nothing) above the content area, replacing what was there. The window
   // grows or shrinks by the bar's height, so that the content keeps its size.
   void set_menu_bar(GtkWidget* menu_bar);
+  // The menu bar above the content area, or null.
+  [[nodiscard]] GtkWidget* menu_bar() const { return m_menu_bar.get(); }
+  // Called after `set_menu`, so that whoever presents the window's menus redraws them.
+  void set_menu_listener(std::function<void()> listener) { m_menu_listener = std::move(listener); }
 
   // State kept for what has no Linux equivalent.
   [[nodiscard]] bool is_content_protected() const { return m_content_protected; }
@@ -74,7 +79,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   [[nodiscard]] bool is_enabled() const override;
   [[nodiscard]] bool is_always_on_top() const override { return m_always_on_top; }
   [[nodiscard]] std::uint64_t raw_handle() const override;
-  void set_menu(platform::MenuNodePtr menu) override { m_menu = std::move(menu); }
+  void set_menu(platform::MenuNodePtr menu) override;
   [[nodiscard]] platform::MenuNodePtr menu() const override { return m_menu; }
 
   void center() override;
@@ -164,6 +169,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   GObjectPtr<GtkBox> m_menu_slot;
   GObjectPtr<GtkOverlay> m_content;
   GObjectPtr<GtkWidget> m_menu_bar;
+  GObjectPtr<GtkWidget> m_menu_scroller;  // holds the menu bar inside the slot
   GObjectPtr<GtkCssProvider> m_background;
   std::vector<SignalConnection> m_connections;
 
@@ -200,6 +206,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   std::optional<Position> m_traffic_light_position;
   std::optional<Position> m_requested_position;
   platform::MenuNodePtr m_menu;
+  std::function<void()> m_menu_listener;
 };
 
 }  // namespace arvel::runtime::gtk

@@ -6,6 +6,7 @@
 #include "runtime/shells/gtk/cursor_names.h"
 #include "runtime/shells/gtk/gtk_native_window.h"
 #include "runtime/shells/gtk/main_thread.h"
+#include "runtime/shells/gtk/pixbuf.h"
 #include "runtime/shells/gtk/theme_preference.h"
 #include "runtime/shells/gtk/x11_window.h"
 #include "utils/log.h"
@@ -262,15 +263,8 @@ void GtkNativeWindow::set_focusable(bool focusable) {
 void GtkNativeWindow::set_icon(std::optional<platform::RgbaImage> icon) {
   assert_main_thread("GtkNativeWindow::set_icon");
   if (m_destroyed) return;
-  if (!icon || icon->width == 0 || icon->height == 0 ||
-      icon->rgba.size() != static_cast<std::size_t>(icon->width) * icon->height * 4) {
-    gtk_window_set_icon(m_window.get(), nullptr);
-    return;
-  }
-  GBytesPtr bytes(g_bytes_new(icon->rgba.data(), icon->rgba.size()));
-  auto pixbuf = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_bytes(
-      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon->width),
-      static_cast<int>(icon->height), static_cast<int>(icon->width) * 4));
+  // A malformed image clears the icon.
+  const auto pixbuf = icon ? pixbuf_from_image(*icon) : GObjectPtr<GdkPixbuf>();
   gtk_window_set_icon(m_window.get(), pixbuf.get());
 }
 

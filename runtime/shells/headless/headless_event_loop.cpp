@@ -206,6 +206,33 @@ void HeadlessEventLoop::popup_menu(platform::NativeWindow& window, platform::Men
   m_last_popup = Popup{window.id(), std::move(menu), position};
 }
 
+std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
+HeadlessEventLoop::create_status_item(platform::StatusItemAttributes attributes,
+                                      platform::StatusItemEventHandler on_event) {
+  m_desktop->assert_main_thread();
+  auto item = std::make_shared<HeadlessStatusItem>(m_desktop, std::move(attributes),
+                                                   std::move(on_event));
+  std::erase_if(m_status_items, [](const auto& weak) { return weak.expired(); });
+  m_status_items.push_back(item);
+  return item;
+}
+
+std::vector<std::shared_ptr<HeadlessStatusItem>> HeadlessEventLoop::status_items() const {
+  m_desktop->assert_main_thread();
+  std::vector<std::shared_ptr<HeadlessStatusItem>> out;
+  for (const auto& weak : m_status_items) {
+    if (auto item = weak.lock()) out.push_back(std::move(item));
+  }
+  return out;
+}
+
+std::shared_ptr<HeadlessStatusItem> HeadlessEventLoop::status_item(const std::string& id) const {
+  for (auto& item : status_items()) {
+    if (item->attributes().id == id) return item;
+  }
+  return nullptr;
+}
+
 platform::MenuNodePtr HeadlessEventLoop::application_menu() const {
   m_desktop->assert_main_thread();
   return m_application_menu;

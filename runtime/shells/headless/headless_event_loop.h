@@ -9,6 +9,7 @@
 #include "runtime/platform/event_loop.h"
 #include "runtime/shells/headless/headless_desktop.h"
 #include "runtime/shells/headless/headless_options.h"
+#include "runtime/shells/headless/headless_status_item.h"
 #include "runtime/shells/headless/headless_web_context.h"
 #include "runtime/shells/headless/headless_webview.h"
 #include "runtime/shells/headless/headless_window.h"
@@ -60,6 +61,9 @@ class HeadlessEventLoop final : public platform::EventLoop {
   void set_application_menu(platform::MenuNodePtr menu) override;
   void popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
                   std::optional<PhysicalPosition<double>> position) override;
+  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
+  create_status_item(platform::StatusItemAttributes attributes,
+                     platform::StatusItemEventHandler on_event) override;
   // Both answer when the loop next runs, as the system's data-store interface answers later.
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
@@ -90,6 +94,9 @@ class HeadlessEventLoop final : public platform::EventLoop {
   };
   [[nodiscard]] platform::MenuNodePtr application_menu() const;
   [[nodiscard]] std::optional<Popup> last_popup() const;
+  // The status items in the status area now, oldest first; one by id (null when there is none).
+  [[nodiscard]] std::vector<std::shared_ptr<HeadlessStatusItem>> status_items() const;
+  [[nodiscard]] std::shared_ptr<HeadlessStatusItem> status_item(const std::string& id) const;
 
   // What a test sets up or does as the user or the system.
   // Clicks the first enabled item with `id` in a menu on screen (a window's menu, the application
@@ -128,6 +135,7 @@ class HeadlessEventLoop final : public platform::EventLoop {
   platform::MenuHandlers m_menu_handlers;
   platform::MenuNodePtr m_application_menu;
   std::optional<Popup> m_last_popup;
+  std::vector<std::weak_ptr<HeadlessStatusItem>> m_status_items;
 };
 
 }  // namespace arvel::runtime::headless

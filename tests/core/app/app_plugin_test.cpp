@@ -156,7 +156,7 @@ TEST(BundleType, IsWhatThePackagerWrote) {
     } else {
       EXPECT_EQ(tools::read_bundle_type(copy.string()), "UNK");
     }
-    const std::string command = "ARVEL_BUNDLE_TYPE_PROBE=1 '" + copy.string() +
+    const std::string command = "ARVEL_BUNDLE_TYPE_PROBE=1 timeout 60 '" + copy.string() +
                                 "' --gtest_filter=AppPluginTest.BundleTypeProbe 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
