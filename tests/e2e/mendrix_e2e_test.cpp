@@ -44,7 +44,13 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   const auto inner = driver.execute(*session, "return [window.innerWidth, window.innerHeight];");
   ASSERT_TRUE(inner);
   EXPECT_EQ(*inner, Json::parse("[1200, 800]"));
-  const auto window = wait_for_window("Mendrix", 5s);
+  auto window = wait_for_window("Mendrix", 5s);
+  ASSERT_TRUE(window);
+  // The bar may reach the X server a moment after the window.
+  for (int i = 0; i < 50 && window && window->height <= 800; ++i) {
+    std::this_thread::sleep_for(100ms);
+    window = wait_for_window("Mendrix", 1s);
+  }
   ASSERT_TRUE(window);
   EXPECT_EQ(window->width, 1200u);
   EXPECT_GT(window->height, 800u);

@@ -122,9 +122,15 @@ TEST_F(WebviewBridgeE2E, CreateWebviewWindowOpensASecondWindowWhosePageCallsComm
           {{"options",
             {{"label", "second"}, {"title", "Webview Second"}, {"width", 400}, {"height", 300}}}}),
       Json());
-  const auto window = wait_for_window("Webview Second", 10s);
+  auto window = wait_for_window("Webview Second", 10s);
   ASSERT_TRUE(window) << "no second window appeared";
-  // The application menu's bar sits above the 400 x 300 content.
+  // The application menu's bar sits above the 400 x 300 content; it may reach the X server a
+  // moment after the window.
+  for (int i = 0; i < 50 && window && window->height <= 300; ++i) {
+    std::this_thread::sleep_for(100ms);
+    window = wait_for_window("Webview Second", 1s);
+  }
+  ASSERT_TRUE(window);
   EXPECT_EQ(window->width, 400u);
   EXPECT_GT(window->height, 300u);
   EXPECT_LT(window->height, 400u);
