@@ -27,29 +27,22 @@
 namespace arvel {
 namespace {
 
-// A core command set whose commands are not part of this build yet: it holds its place in the
-// registration order.
-class CorePlugin final : public Plugin {
- public:
-  explicit CorePlugin(std::string name, std::optional<std::string> script = std::nullopt)
-      : m_name(std::move(name)), m_script(std::move(script)) {}
-  [[nodiscard]] std::string name() const override { return m_name; }
-  [[nodiscard]] std::optional<runtime::InitializationScript> initialization_script()
-      const override {
-    if (!m_script) return std::nullopt;
-    return runtime::InitializationScript{*m_script, true};
-  }
-
- private:
-  std::string m_name;
-  std::optional<std::string> m_script;
+// The core command sets, in their registration order.
+struct CorePluginEntry {
+  std::string_view name;
+  std::shared_ptr<Plugin> (*make)();
 };
-
-// The page script a core command set adds to every page, if any.
-std::optional<std::string> core_plugin_script(std::string_view name) {
-  static_cast<void>(name);  // none of the remaining placeholders adds one
-  return std::nullopt;
-}
+constexpr std::array<CorePluginEntry, 9> k_core_plugins = {{
+    {"path", make_path_plugin},
+    {"event", make_event_plugin},
+    {"window", make_window_plugin},
+    {"webview", make_webview_plugin},
+    {"app", make_app_plugin},
+    {"resources", make_resources_plugin},
+    {"image", make_image_plugin},
+    {"menu", make_menu_plugin},
+    {"tray", make_tray_plugin},
+}};
 
 std::string draw_invoke_key() {
   std::array<std::uint8_t, 16> bytes{};
@@ -62,8 +55,11 @@ std::string draw_invoke_key() {
 }  // namespace
 
 const std::vector<std::string>& core_plugin_names() {
-  static const std::vector<std::string> names = {"path",      "event", "window", "webview", "app",
-                                                 "resources", "image", "menu",   "tray"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const auto& entry : k_core_plugins) out.emplace_back(entry.name);
+    return out;
+  }();
   return names;
 }
 
@@ -136,18 +132,8 @@ Result<App> Builder::build(Context context) {
     }
   }
 
-  for (const auto& name : core_plugin_names()) {
-    std::shared_ptr<Plugin> plugin =
-        name == "path"      ? make_path_plugin()
-        : name == "event"   ? make_event_plugin()
-        : name == "window"  ? make_window_plugin()
-        : name == "webview" ? make_webview_plugin()
-        : name == "app" ? make_app_plugin()
-        : name == "resources" ? make_resources_plugin()
-        : name == "image" ? make_image_plugin()
-        : name == "menu" ? make_menu_plugin()
-        : name == "tray" ? make_tray_plugin()
-                            : std::make_shared<CorePlugin>(name, core_plugin_script(name));
+  for (const auto& entry : k_core_plugins) {
+    std::shared_ptr<Plugin> plugin = entry.make();
     if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
         !registered) {
       return std::unexpected(registered.error());
