@@ -1,47 +1,66 @@
 #pragma once
 
-#include <exception>
-#include <future>
-#include <memory>
+#include <expected>
 #include <type_traits>
 #include <utility>
 
-#include "core/app/app_handle.h"
+#include "core/app/error.h"
+#include "runtime/dispatch.h"
 
 namespace arvel {
 
-// Runs `work` on the main thread and returns its result: at once when called there, otherwise
-// posted and waited for (the caller must hold no lock the main thread may take). An event loop
-// that is gone, or drops the work unrun, gives `FailedToReceiveMessage`. `work` returns a value,
-// a `Result<T>` (returned as is) or nothing.
-template <typename Work>
-auto run_on_main_thread_sync(const AppHandle& app, Work work) {
-  using R = std::invoke_result_t<Work&>;
-  using Out = std::conditional_t<std::is_void_v<R>, Result<void>,
-                                 std::conditional_t<requires { typename R::error_type; }, R, Result<R>>>;
-  auto call = [&work]() -> Out {
+namespace main_thread_detail {
+
+template <typename T>
+struct Flatten {
+  using type = T;
+};
+template <typename T>
+struct Flatten<Result<T>> {
+  using type = T;
+};
+template <>
+struct Flatten<void> {
+  using type = void;
+};
+
+}  // namespace main_thread_detail
+
+// Runs `fn` on the main thread and returns what it returned: at once when called there; from any
+// other thread the call is posted to the event loop and the caller waits for the answer (it must
+// hold no lock the main thread may take). A `Result` returned by `fn` is passed through as it is.
+// When the loop is gone (nothing runs the call) the answer is `FailedToReceiveMessage`.
+template <typename F>
+auto call_on_main_thread(const runtime::RuntimeHandle& runtime, F&& fn)
+    -> Result<typename main_thread_detail::Flatten<std::invoke_result_t<F&>>::type> {
+  using R = std::invoke_result_t<F&>;
+  using Out = Result<typename main_thread_detail::Flatten<R>::type>;
+  if (runtime.is_main_thread()) {
     if constexpr (std::is_void_v<R>) {
-      work();
-      return {};
+      fn();
+      return Out{};
     } else {
-      return work();
+      return Out(fn());
     }
-  };
-  if (app.runtime().is_main_thread()) return call();
-  auto promise = std::make_shared<std::promise<Out>>();
-  auto future = promise->get_future();
-  auto posted = app.run_on_main_thread([promise, call = std::move(call)]() mutable {
-    try {
-      promise->set_value(call());
-    } catch (...) {
-      promise->set_exception(std::current_exception());
-    }
+  }
+  // `fn` is borrowed: the posted task runs (or is dropped) before the reply channel closes, and
+  // this call waits for that.
+  using Carried = std::conditional_t<std::is_void_v<R>, bool, R>;
+  auto answer = runtime::detail::request<Carried>(*runtime.context(), [&](auto reply) {
+    return runtime::Message(runtime::message::Task{[&fn, reply = std::move(reply)]() mutable {
+      if constexpr (std::is_void_v<R>) {
+        fn();
+        reply.send(true);
+      } else {
+        reply.send(fn());
+      }
+    }});
   });
-  if (!posted) return Out(std::unexpected(std::move(posted.error())));
-  try {
-    return future.get();
-  } catch (const std::future_error&) {
-    return Out(std::unexpected(Error(error::FailedToReceiveMessage{})));
+  if (!answer) return std::unexpected(error::FailedToReceiveMessage{});
+  if constexpr (std::is_void_v<R>) {
+    return Out{};
+  } else {
+    return Out(std::move(*answer));
   }
 }
 

@@ -10,7 +10,7 @@ namespace arvel {
 
 Result<std::optional<Menu>> AppHandle::set_menu(const Menu& menu) const {
   MenuManager& menus = manager().menus();
-  auto previous = menu_detail::call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
+  auto previous = call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
     auto& loop = m_runtime.context()->event_loop();
     menus.stash(menu);
     auto previous = menus.replace_app_menu(menu);
@@ -23,11 +23,13 @@ Result<std::optional<Menu>> AppHandle::set_menu(const Menu& menu) const {
   return previous;
 }
 
-std::optional<Menu> AppHandle::menu() const { return manager().menus().app_menu(); }
+std::optional<Menu> AppHandle::menu() const {
+  return manager().menus().app_menu();
+}
 
 Result<std::optional<Menu>> AppHandle::remove_menu() const {
   MenuManager& menus = manager().menus();
-  auto previous = menu_detail::call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
+  auto previous = call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
     auto previous = menus.replace_app_menu(std::nullopt);
     if (previous) m_runtime.context()->event_loop().set_application_menu(nullptr);
     return previous;

@@ -46,11 +46,10 @@ Result<IconMenuItem> IconMenuItem::create(const AppHandle& app, IconMenuItemOpti
   return IconMenuItem(app.runtime(), app.manager_ptr(), std::move(*node));
 }
 
-Result<PredefinedMenuItem> PredefinedMenuItem::create(const AppHandle& app,
-                                                      platform::PredefinedAction action,
-                                                      std::optional<std::string> text,
-                                                      std::optional<platform::AboutMetadata> about) {
-  auto node = menu_detail::call_on_main_thread(app.runtime(), [&] {
+Result<PredefinedMenuItem> PredefinedMenuItem::create(
+    const AppHandle& app, platform::PredefinedAction action, std::optional<std::string> text,
+    std::optional<platform::AboutMetadata> about) {
+  auto node = call_on_main_thread(app.runtime(), [&] {
     return platform::MenuNode::predefined(action, std::move(text), std::move(about));
   });
   if (!node) return std::unexpected(std::move(node.error()));

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/error.h"
-#include "core/menu/main_thread_call.h"
+#include "core/app/main_thread_call.h"
 #include "core/menu/menu_item_kind.h"
 #include "runtime/dispatch.h"
 #include "runtime/dpi.h"
@@ -42,8 +42,7 @@ class MenuObject {
   // Runs `fn(node)` on the main thread and returns its answer (see `call_on_main_thread`).
   template <typename F>
   auto with_node(F&& fn) const {
-    return menu_detail::call_on_main_thread(runtime(),
-                                            [&]() { return fn(*m_inner->node); });
+    return call_on_main_thread(runtime(), [&]() { return fn(*m_inner->node); });
   }
 
   // Two handles are equal when they share the node.
@@ -124,12 +123,11 @@ Result<runtime::platform::MenuNodePtr> MenuObject::make_node(const AppHandle& ap
                                                              runtime::platform::MenuNodeKind kind,
                                                              const std::optional<MenuId>& id,
                                                              Init&& init) {
-  return menu_detail::call_on_main_thread(
-      runtime_of(app), [&]() -> Result<runtime::platform::MenuNodePtr> {
-        auto node = runtime::platform::MenuNode::create(kind, id.value_or(MenuId{}));
-        if (auto done = init(*node); !done) return std::unexpected(std::move(done.error()));
-        return node;
-      });
+  return call_on_main_thread(runtime_of(app), [&]() -> Result<runtime::platform::MenuNodePtr> {
+    auto node = runtime::platform::MenuNode::create(kind, id.value_or(MenuId{}));
+    if (auto done = init(*node); !done) return std::unexpected(std::move(done.error()));
+    return node;
+  });
 }
 
 }  // namespace arvel

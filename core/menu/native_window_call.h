@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/menu/main_thread_call.h"
+#include "core/app/main_thread_call.h"
 #include "core/window/window.h"
 
 namespace arvel::menu_detail {

@@ -51,12 +51,16 @@ TrayIconEvent from_native(const platform::StatusItemEvent& e) {
 
 }  // namespace
 
-const std::string& TrayIcon::id() const { return m_inner->id; }
-const AppHandle& TrayIcon::app_handle() const { return m_inner->app; }
+const std::string& TrayIcon::id() const {
+  return m_inner->id;
+}
+const AppHandle& TrayIcon::app_handle() const {
+  return m_inner->app;
+}
 
 template <typename Change>
 Result<void> TrayIcon::change(Change change) const {
-  return run_on_main_thread_sync(app_handle(), [inner = m_inner, &change]() -> Result<void> {
+  return call_on_main_thread(app_handle().runtime(), [inner = m_inner, &change]() -> Result<void> {
     if (!inner->item) return std::unexpected(error::Tray{"the tray icon was removed"});
     change(*inner->item);
     return {};
@@ -91,14 +95,17 @@ Result<void> TrayIcon::set_show_menu_on_left_click(bool on_left) const {
 }
 
 Result<platform::StatusItemAttributes> TrayIcon::attributes() const {
-  return run_on_main_thread_sync(
-      app_handle(), [inner = m_inner]() -> Result<platform::StatusItemAttributes> {
-        if (!inner->item) return std::unexpected(error::Tray{"the tray icon was removed"});
-        return inner->item->attributes();
-      });
+  return call_on_main_thread(app_handle().runtime(),
+                             [inner = m_inner]() -> Result<platform::StatusItemAttributes> {
+                               if (!inner->item)
+                                 return std::unexpected(error::Tray{"the tray icon was removed"});
+                               return inner->item->attributes();
+                             });
 }
 
-void TrayIcon::close() { (void)app_handle().manager().trays().remove_by_id(id()); }
+void TrayIcon::close() {
+  (void)app_handle().manager().trays().remove_by_id(id());
+}
 
 // --- TrayIconBuilder ---
 
@@ -146,8 +153,8 @@ Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) {
   auto inner = std::make_shared<TrayIcon::Inner>(m_attributes.id, app);
 
   // Pointer events reach the application as tray event-loop messages, as menu activations do.
-  auto created = run_on_main_thread_sync(
-      app, [&]() -> Result<std::shared_ptr<platform::NativeStatusItem>> {
+  auto created = call_on_main_thread(
+      app.runtime(), [&]() -> Result<std::shared_ptr<platform::NativeStatusItem>> {
         auto item = app.runtime().context()->event_loop().create_status_item(
             std::move(m_attributes), [runtime = app.runtime()](platform::StatusItemEvent event) {
               (void)runtime.send_event(

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <regex>
 #include <string>
 #include <vector>
@@ -27,8 +26,8 @@ inline Context event_context() {
   Context context = test_context();
   acl::ResolvedAccessList access;
   for (const char* command : {"listen", "unlisten", "emit", "emit_to"}) {
-    access.allowed_commands[std::string("plugin:event|") + command] = {acl::ResolvedCommand{
-        acl::ExecutionContext::local(), {*Glob::compile("*")}, {}, {}}};
+    access.allowed_commands[std::string("plugin:event|") + command] = {
+        acl::ResolvedCommand{acl::ExecutionContext::local(), {*Glob::compile("*")}, {}, {}}};
   }
   context.runtime_authority = RuntimeAuthority(acl::Manifests{}, std::move(access));
   return context;
@@ -58,36 +57,7 @@ class EventFixture : public AppFixture {
   // answer as the page reads it: "ok:" or "error:" and the body.
   std::string invoke(const std::shared_ptr<HeadlessWebview>& webview, const std::string& command,
                      const nlohmann::json& args) {
-    runtime::platform::HttpRequest request;
-    request.method = "POST";
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
-                       {"Origin", "arvel://localhost"},
-                       {"Arvel-Callback", "1"},
-                       {"Arvel-Error", "2"}};
-    const std::string body = args.dump();
-    request.body.assign(body.begin(), body.end());
-    std::string encoded;
-    for (unsigned char c : command) {
-      static constexpr char hex[] = "0123456789ABCDEF";
-      if (std::isalnum(c) || c == '_' || c == '-') {
-        encoded += static_cast<char>(c);
-      } else {
-        encoded += {'%', hex[c >> 4], hex[c & 15]};
-      }
-    }
-    auto future = webview->request_async("ipc://localhost/" + encoded, std::move(request));
-    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(10)) !=
-                                   std::future_status::ready;
-         ++i) {
-      pump();
-    }
-    auto result = future.get();
-    pump();  // scripts a task posted to the loop
-    if (!result) return "no answer: " + result.error();
-    const auto verdict = result->header("Arvel-Response");
-    return std::string(verdict ? *verdict : "none") + ":" +
-           std::string(result->body.begin(), result->body.end());
+    return invoke_from(webview, command, args.dump());
   }
 
   // A page listener added through `plugin:event|listen`; its id.
@@ -111,7 +81,8 @@ class EventFixture : public AppFixture {
                       nlohmann::json::parse(match[2].str()),
                       {}};
       if (match[3].length() > 0) {
-        event.ids = nlohmann::json::parse("[" + match[3].str() + "]").get<std::vector<std::uint32_t>>();
+        event.ids =
+            nlohmann::json::parse("[" + match[3].str() + "]").get<std::vector<std::uint32_t>>();
       }
       out.push_back(std::move(event));
     }

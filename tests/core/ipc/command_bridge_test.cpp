@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/ipc/command.h"
+#include "core/ipc/dispatch.h"
+#include "core/ipc/ipc_response.h"
 #include "core/window/window_builder.h"
 #include "tests/core/app_fixture.h"
 
@@ -132,9 +134,8 @@ class CommandBridgeTest : public testing::AppFixture {
   runtime::headless::RequestResult invoke_with(
       const std::shared_ptr<runtime::headless::HeadlessWebview>& webview, const std::string& command,
       platform::HttpRequest request) {
-    std::string encoded;
-    append_encoded(encoded, command);
-    auto future = webview->request_async("ipc://localhost/" + encoded, std::move(request));
+    auto future =
+        webview->request_async("ipc://localhost/" + url_encoded(command), std::move(request));
     for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(10)) !=
                                    std::future_status::ready;
          ++i) {
@@ -152,19 +153,6 @@ class CommandBridgeTest : public testing::AppFixture {
     if (!result) return "no answer: " + result.error();
     const auto verdict = result->header("Arvel-Response");
     return std::string(verdict ? *verdict : "none") + ":" + text_of(result->body);
-  }
-
-  static void append_encoded(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (unsigned char c : text) {
-      if (std::isalnum(c) || c == '_' || c == '-' || c == '.') {
-        out += static_cast<char>(c);
-      } else {
-        out += '%';
-        out += hex[c >> 4];
-        out += hex[c & 15];
-      }
-    }
   }
 };
 
@@ -498,6 +486,90 @@ TEST_F(CommandBridgeTest, AResolverAnswersOnceFromAnyThreadAndRejectsWhenDropped
   { const InvokeResolver forgotten = make(); }
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0], InvokeResponse::error("command plugin:test|echo ended without an answer"));
+}
+
+// ---- Load ----
+
+// Eight threads hand 500 requests each to dispatch at once, as an engine that delivers requests
+// on threads of its own would: inline and task commands, refusals and unknown commands. Every
+// request is answered exactly once, with its own answer.
+TEST_F(CommandBridgeTest, RequestsFromManyThreadsAtOnceAreEachAnsweredOnce) {
+  auto webview = handle().get_webview("main");
+  ASSERT_TRUE(webview);
+  constexpr std::uint32_t k_threads = 8;
+  constexpr std::uint32_t k_per_thread = 500;
+  constexpr std::uint32_t k_total = k_threads * k_per_thread;
+  struct Seen {
+    std::mutex mutex;
+    std::vector<int> answers = std::vector<int>(k_total, 0);
+    std::vector<std::string> wrong;
+    std::atomic<std::uint32_t> count{0};
+  } seen;
+  // Request i asks for text "m<i>"; every fourth is refused or unknown.
+  auto expected = [](std::uint32_t i) -> std::string {
+    switch (i % 4) {
+      case 2:
+        return "error:\"Command plugin:test|missing not allowed by ACL\"";
+      case 3:
+        return "error:\"Command unknown not found\"";
+      default:
+        return "ok:\"m" + std::to_string(i) + "\"";
+    }
+  };
+  auto command = [](std::uint32_t i) -> std::string {
+    switch (i % 4) {
+      case 0:
+        return "plugin:test|echo";
+      case 1:
+        return "plugin:test|async_echo";
+      case 2:
+        return "plugin:test|missing";
+      default:
+        return "plugin:test|unknown";
+    }
+  };
+  const std::string& invoke_key = key();
+  const Url origin = *Url::parse("arvel://localhost");
+  std::vector<std::thread> threads;
+  for (std::uint32_t t = 0; t < k_threads; ++t) {
+    threads.emplace_back([&, t] {
+      for (std::uint32_t n = 0; n < k_per_thread; ++n) {
+        const std::uint32_t i = t * k_per_thread + n;
+        InvokeRequest request{command(i),
+                              CallbackFn{i},
+                              CallbackFn{k_total + i},
+                              origin,
+                              InvokeBody(json::Value{{"message", "m" + std::to_string(i)}}),
+                              HeaderMap{},
+                              invoke_key};
+        on_message(*webview, std::move(request),
+                   [&seen, expected, i](const Webview&, const std::string&, InvokeResponse response,
+                                        CallbackFn callback, CallbackFn) {
+                     const auto http = ipc_invoke_response(std::move(response));
+                     const auto verdict = http.header("Arvel-Response");
+                     const std::string text =
+                         std::string(verdict ? *verdict : "none") + ":" + text_of(http.body);
+                     std::lock_guard lock(seen.mutex);
+                     seen.answers[i] += 1;
+                     if (callback.id != i || text != expected(i)) {
+                       seen.wrong.push_back(std::to_string(i) + " " + text);
+                     }
+                     seen.count += 1;
+                   });
+      }
+    });
+  }
+  // The main thread keeps the loop going meanwhile: task answers and posts need it.
+  for (int i = 0; i < 2000 && seen.count.load() < k_total; ++i) {
+    pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  for (auto& thread : threads) thread.join();
+  pump();
+  std::lock_guard lock(seen.mutex);
+  EXPECT_EQ(seen.count.load(), k_total);
+  EXPECT_EQ(std::count(seen.answers.begin(), seen.answers.end(), 1), k_total);
+  EXPECT_THAT(seen.wrong, ::testing::IsEmpty());
 }
 
 }  // namespace

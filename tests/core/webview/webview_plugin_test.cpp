@@ -56,28 +56,7 @@ class WebviewPluginTest : public testing::AppFixture {
   // returns the answer as the page reads it: "ok:" or "error:" and the JSON body.
   std::string invoke(const std::string& command, const std::string& body = "{}",
                      headless from = nullptr) {
-    if (!from) from = native_webview();
-    platform::HttpRequest request;
-    request.method = "POST";
-    request.headers = {{"Content-Type", "application/json"},
-                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
-                       {"Origin", "arvel://localhost"},
-                       {"Arvel-Callback", "1"},
-                       {"Arvel-Error", "2"}};
-    request.body.assign(body.begin(), body.end());
-    auto future = from->request_async("ipc://localhost/plugin%3Awebview%7C" + command,
-                                      std::move(request));
-    for (int i = 0; i < 500 && future.wait_for(std::chrono::milliseconds(5)) !=
-                                   std::future_status::ready;
-         ++i) {
-      pump();
-    }
-    pump();  // what the command posted
-    auto result = future.get();
-    if (!result) return "no answer: " + result.error();
-    const auto verdict = result->header("Arvel-Response");
-    return std::string(verdict ? *verdict : "none") + ":" +
-           std::string(result->body.begin(), result->body.end());
+    return invoke_from(from ? from : native_webview(), "plugin:webview|" + command, body);
   }
   Json ok(const std::string& command, const std::string& body = "{}", headless from = nullptr) {
     const std::string answer = invoke(command, body, std::move(from));

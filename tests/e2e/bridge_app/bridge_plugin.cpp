@@ -1,6 +1,11 @@
 #include "tests/e2e/bridge_app/bridge_plugin.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "core/ipc/command.h"
 
@@ -13,10 +18,46 @@ StreamMessage stream_message(std::uint32_t index) {
 
 namespace {
 
+// The resident memory of this process in KiB (VmRSS), 0 when it cannot be read.
+std::uint64_t resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stoull(line.substr(6));
+  }
+  return 0;
+}
+
+// Counters the commands share; they outlive the plugin in the threads that answer late.
+struct Counters {
+  std::atomic<std::uint32_t> in_flight{0};
+  std::atomic<std::uint32_t> ticks{0};
+};
+
 class BridgePlugin final : public Plugin {
  public:
   BridgePlugin() {
     m_commands
+        // Answers after `ms` milliseconds from a thread of its own, so that many can wait at
+        // once without holding the task runtime.
+        .add("sleep", Execution::Inline,
+             params(param::resolver(), param::value<std::uint32_t>("ms")),
+             [counters = m_counters](InvokeResolver resolver, std::uint32_t ms) {
+               counters->in_flight.fetch_add(1);
+               std::thread([counters, resolver = std::move(resolver), ms] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                 resolver.resolve(json::Value(ms));
+                 counters->in_flight.fetch_sub(1);
+               }).detach();
+               return Deferred{};
+             })
+        // How many sleeps have not answered yet.
+        .add("in_flight", Execution::Inline, params(),
+             [counters = m_counters] { return counters->in_flight.load(); })
+        // Counts its calls: a side effect that shows whether a request ran.
+        .add("tick", Execution::Inline, params(),
+             [counters = m_counters] { return counters->ticks.fetch_add(1) + 1; })
+        .add("resident_kib", Execution::Inline, params(), [] { return resident_kib(); })
         .add("echo", Execution::Inline, params(param::value<json::Value>("value")),
              [](json::Value value) { return value; })
         .add("echo_raw", Execution::Task, params(param::request()),
@@ -38,7 +79,8 @@ class BridgePlugin final : public Plugin {
                    }
                    sent = channel.send_raw(std::move(bytes));
                  } else {
-                   sent = channel.send_json(json::Value{{"i", i}, {"pad", std::string(message.size, 'p')}});
+                   sent = channel.send_json(
+                       json::Value{{"i", i}, {"pad", std::string(message.size, 'p')}});
                  }
                  if (!sent) return std::unexpected(sent.error());
                }
@@ -50,11 +92,14 @@ class BridgePlugin final : public Plugin {
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
 
  private:
+  std::shared_ptr<Counters> m_counters = std::make_shared<Counters>();
   CommandSet m_commands;
 };
 
 }  // namespace
 
-std::shared_ptr<Plugin> make_bridge_plugin() { return std::make_shared<BridgePlugin>(); }
+std::shared_ptr<Plugin> make_bridge_plugin() {
+  return std::make_shared<BridgePlugin>();
+}
 
 }  // namespace arvel::testing

@@ -1,0 +1,231 @@
+// What a page can and cannot do with the bridge, in the real web view of the bridge test
+// application: a page of another origin in the main window is refused every command, the invoke
+// key is in no global of the page, a request with a wrong key is not answered, the message channel
+// refuses malformed headers, and the page-side internals cannot be replaced.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/page_session.h"
+
+namespace arvel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+class SecurityE2E : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
+  static void TearDownTestSuite() { s_page.reset(); }
+  void SetUp() override {
+    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
+    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
+  }
+
+  static Json run(const std::string& script) { return s_page->run(script); }
+
+  // Loads `url` in the main window through the driver and waits for the page's bridge.
+  static bool navigate(const std::string& url) {
+    const auto answer = http("POST", s_page->driver().port(), "/session/" + s_page->id() + "/url",
+                             Json({{"url", url}}).dump(), 10s);
+    if (!answer || answer->status != 200) return false;
+    for (int i = 0; i < 100; ++i) {
+      if (run("return Boolean(window.__ARVEL_INTERNALS__ && window.__ARVEL_INTERNALS__.invoke)"
+              " && document.readyState === 'complete';") == true) {
+        return true;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  static inline std::unique_ptr<PageSession> s_page;
+};
+
+// The page's own invoke key, read from the headers of one of its requests.
+constexpr const char* k_capture_key = R"(
+  const internals = window.__ARVEL_INTERNALS__;
+  const realFetch = window.fetch;
+  let key = null;
+  window.fetch = (url, init) => {
+    const headers = init.headers;
+    key = headers instanceof Headers ? headers.get('Arvel-Invoke-Key') : headers['Arvel-Invoke-Key'];
+    return realFetch(url, init);
+  };
+  await internals.invoke('plugin:bridge|echo', { value: 1 });
+  window.fetch = realFetch;
+)";
+
+TEST_F(SecurityE2E, APageOfAnotherOriginInTheMainWindowIsRefusedEveryCommand) {
+  LoopbackHttpServer server("<!doctype html><title>Elsewhere</title><p>another origin</p>");
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(navigate(server.url()));
+  ASSERT_EQ(run("return window.location.href;"), server.url());
+  EXPECT_GE(server.requests(), 1);
+
+  // Commands of every plugin the application's own pages are granted.
+  const Json commands = Json::parse(R"([
+    ["plugin:bridge|echo", {"value": 1}], ["plugin:bridge|tick", {}],
+    ["plugin:bridge|sleep", {"ms": 1}], ["plugin:window|title", {}],
+    ["plugin:window|set_title", {"value": "taken"}], ["plugin:window|destroy", {}],
+    ["plugin:webview|webview_size", {}], ["plugin:webview|create_webview_window", {"options": {}}],
+    ["plugin:event|listen", {"event": "x", "target": {"kind": "Any"}, "handler": 1}],
+    ["plugin:event|emit", {"event": "x"}], ["plugin:app|version", {}],
+    ["plugin:path|resolve_directory", {"directory": 14}], ["plugin:image|new", {}],
+    ["plugin:resources|close", {"rid": 1}], ["plugin:menu|new", {"kind": "Menu"}],
+    ["plugin:tray|new", {"options": {}}]
+  ])");
+  const Json answers = run("const commands = " + commands.dump() + ";\n" + R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    return Promise.all(commands.map(([cmd, args]) =>
+      internals.invoke(cmd, args).then((value) => ['answered', value], (error) => error)));
+  )");
+  ASSERT_TRUE(answers.is_array()) << answers;
+  ASSERT_EQ(answers.size(), commands.size());
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    const std::string command = commands[i][0];
+    EXPECT_EQ(answers[i], "Command " + command + " not allowed by ACL");
+  }
+
+  // Back on the application's own page, the first tick is the first that ran.
+  ASSERT_TRUE(navigate("arvel://localhost/"));
+  EXPECT_EQ(s_page->invoke("plugin:bridge|tick"), Json::parse(R"(["ok", 1])"));
+  EXPECT_EQ(s_page->invoke("plugin:window|title"), Json::parse(R"(["ok", "Bridge Test"])"));
+}
+
+TEST_F(SecurityE2E, TheInvokeKeyIsInNoGlobalOfThePage) {
+  const Json found = run(std::string("return (async () => {") + k_capture_key + R"(
+    // A copy of the key placed on purpose shows that the search finds one.
+    window.keyProbe = { deep: { text: `key=${key}` } };
+    const seen = new Set();
+    const hits = [];
+    const visit = (value, path, depth) => {
+      if (typeof value === 'string') {
+        if (value.includes(key)) hits.push(path);
+        return;
+      }
+      if (typeof value === 'function') {
+        try {
+          if (Function.prototype.toString.call(value).includes(key)) hits.push(path + ' (source)');
+        } catch (error) {}
+      }
+      if ((typeof value !== 'object' && typeof value !== 'function') || value === null) return;
+      if (seen.has(value) || depth > 5 || value instanceof Node) return;
+      seen.add(value);
+      for (const name of Reflect.ownKeys(value)) {
+        let member;
+        try { member = value[name]; } catch (error) { continue; }
+        visit(member, path + '.' + String(name), depth + 1);
+      }
+    };
+    visit(window, 'window', 0);
+    delete window.keyProbe;
+    for (const [name, text] of [['document', document.documentElement.outerHTML],
+                                ['cookie', document.cookie],
+                                ['localStorage', JSON.stringify(localStorage)],
+                                ['sessionStorage', JSON.stringify(sessionStorage)]]) {
+      if (text.includes(key)) hits.push(name);
+    }
+    return [typeof key === 'string' ? key.length : key, seen.size > 1000, hits];
+  })();)");
+  // A 20-character key was sent; thousands of objects were searched; it is in none of them but
+  // the probe.
+  EXPECT_EQ(found, Json::parse(R"([20, true, ["window.keyProbe.deep.text"]])"));
+}
+
+TEST_F(SecurityE2E, ARequestWithAWrongKeyIsNotAnswered) {
+  const Json seen = run(R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    return (async () => {
+      const before = await internals.invoke('plugin:bridge|tick');
+      let called = 0;
+      const ok = internals.transformCallback(() => { called += 1; }, true);
+      const error = internals.transformCallback(() => { called += 1; }, true);
+      const wrongKey = 'AAAAAAAAAAAAAAAAAAAA';
+      // Over the ipc scheme: the engine ends the dropped request, with no verdict and no body.
+      const overScheme = await fetch('ipc://localhost/plugin%3Abridge%7Ctick', {
+        method: 'POST',
+        body: '{}',
+        headers: { 'Content-Type': 'application/json', 'Arvel-Callback': String(ok),
+                   'Arvel-Error': String(error), 'Arvel-Invoke-Key': wrongKey },
+      }).then((response) => response.text().then((body) =>
+        response.status === 200 || response.headers.get('Arvel-Response') !== null || body !== ''),
+        () => false);
+      // Over the message channel.
+      window.ipc.postMessage(JSON.stringify({ cmd: 'plugin:bridge|tick', callback: ok, error,
+        payload: {}, __ARVEL_INVOKE_KEY__: wrongKey, options: {} }));
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      const after = await internals.invoke('plugin:bridge|tick');
+      return [overScheme, called, after - before];
+    })();
+  )");
+  // Nothing answered, no callback ran, and neither request ran the command.
+  EXPECT_EQ(seen, Json::parse("[false, 0, 1]"));
+}
+
+TEST_F(SecurityE2E, TheMessageChannelRefusesMalformedHeaders) {
+  const Json seen = run(std::string("return (async () => {") + k_capture_key + R"(
+    const errors = [];
+    const realError = console.error;
+    console.error = (text) => errors.push(String(text));
+    let called = 0;
+    const before = await internals.invoke('plugin:bridge|tick');
+    for (const headers of [{ 'bad name': 'v' }, { 'X-Ok': 'a\nb' }, { 'X-Ok': 'a\u0000b' },
+                           { '': 'v' }, { 'X-Ok:': 'v' }, { 'X-Ok': 'a\u007fb' }]) {
+      const ok = internals.transformCallback(() => { called += 1; }, true);
+      const error = internals.transformCallback(() => { called += 1; }, true);
+      window.ipc.postMessage(JSON.stringify({ cmd: 'plugin:bridge|tick', callback: ok, error,
+        payload: {}, __ARVEL_INVOKE_KEY__: key, options: { headers } }));
+    }
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    console.error = realError;
+    const after = await internals.invoke('plugin:bridge|tick');
+    return [errors, called, after - before];
+  })();)");
+  EXPECT_EQ(seen, Json::array(
+                      {Json::array({"invalid header `bad name` `v`", "invalid header `X-Ok` `a\nb`",
+                                    std::string("invalid header `X-Ok` `a\0b`", 27),
+                                    "invalid header `` `v`", "invalid header `X-Ok:` `v`",
+                                    "invalid header `X-Ok` `a\x7F"
+                                    "b`"}),
+                       0, 1}));
+}
+
+TEST_F(SecurityE2E, ThePageSideInternalsCannotBeReplaced) {
+  const Json seen = run(R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    const names = ['postMessage', 'metadata', '__ARVEL_PATTERN__', 'ipc', 'convertFileSrc',
+                   'transformCallback', 'unregisterCallback', 'runCallback', 'callbacks', 'invoke'];
+    const originals = names.map((name) => internals[name]);
+    const path = internals.plugins.path;
+    const taken = [];
+    const attempt = (label, change) => {
+      try { change(); taken.push(label); } catch (error) { /* refused */ }
+    };
+    const hijack = () => 'hijacked';
+    for (const [owner, name] of [[window, '__ARVEL_INTERNALS__'], [window, 'isArvel'],
+                                 [window, '__ARVEL_EVENT_PLUGIN_INTERNALS__'],
+                                 ...names.map((name) => [internals, name]),
+                                 [internals.plugins, 'path']]) {
+      attempt(`assign ${name}`, () => { 'use strict'; owner[name] = hijack; });
+      attempt(`delete ${name}`, () => { 'use strict'; delete owner[name]; });
+      attempt(`define ${name}`, () => Object.defineProperty(owner, name, { value: hijack }));
+    }
+    attempt('pattern member', () => { 'use strict'; internals.__ARVEL_PATTERN__.pattern = 'x'; });
+    attempt('ipc member', () => { 'use strict'; internals.ipc.extra = 1; });
+    // An ordinary member can be replaced: the attempts themselves work.
+    attempt('control', () => { 'use strict'; internals.plugins.control = hijack; });
+    const intact = window.__ARVEL_INTERNALS__ === internals && window.isArvel === true &&
+      names.every((name, i) => internals[name] === originals[i]) && internals.plugins.path === path;
+    return internals.invoke('plugin:bridge|echo', { value: 'still mine' })
+      .then((answer) => [taken, intact, answer]);
+  )");
+  EXPECT_EQ(seen, Json::parse(R"([["control"], true, "still mine"])"));
+}
+
+}  // namespace
+}  // namespace arvel::testing
