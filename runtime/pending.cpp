@@ -28,6 +28,12 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
     }
     cp = (cp << 6) | (byte(i + k) & 0x3F);
   }
+  // Overlong forms ("\xC1\x81" for "A"), surrogates and values above U+10FFFF are ill-formed too.
+  constexpr char32_t k_shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < k_shortest[length] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++i;
+    return 0xFFFD;
+  }
   i += length;
   return cp;
 }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages this project needs. Idempotent: when everything is present it
 # only checks the package list and returns at once.
+#   scripts/setup.sh         what building, running and testing need
+#   scripts/setup.sh fuzz    that, plus the compiler and runtime of the fuzz targets (fuzz/)
 set -euo pipefail
 
 packages=(
@@ -12,6 +14,14 @@ packages=(
   nodejs
   xvfb xauth webkit2gtk-driver dbus-x11 curl libx11-dev imagemagick xdotool
 )
+
+for extra in "$@"; do
+  case "$extra" in
+    # libFuzzer and the sanitizer runtimes of clang 16.
+    fuzz) packages+=(clang-16 libclang-rt-16-dev) ;;
+    *) echo "setup: unknown package set '$extra' (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -159,6 +159,8 @@ Url Url::from_normalized(std::string serialized) {
   // Boost.URL views point into the buffer even when empty, so an empty path still has its place.
   url.m_path_begin = offset(path);
   url.m_path_end = url.m_path_begin + path.size();
+  // The "/." written before a host-less path that begins with "//" is not part of the path.
+  if (!url.m_has_host && path.starts_with("/.//")) url.m_path_begin += 2;
   if (v.has_query()) {
     const std::string_view q = v.encoded_query();
     url.m_query = std::pair{offset(q), q.size()};
@@ -250,7 +252,12 @@ std::expected<std::string, UrlError> finish(const boost::urls::url_view_base& u)
     // "http:example.com" has no authority; WHATWG would read the path as the host.
     if (special) return std::unexpected(UrlError{"empty host"});
     const std::string_view path = u.encoded_path();
-    out += path.starts_with('/') ? remove_dot_segments(path) : std::string(path);
+    const std::string normalized =
+        path.starts_with('/') ? remove_dot_segments(path) : std::string(path);
+    // WHATWG URL: without a host, a path that begins with "//" is written after "/." so that the
+    // text is not read back as an authority ("foo:/..//x" is "foo:/.//x", not "foo://x").
+    if (normalized.starts_with("//")) out += "/.";
+    out += normalized;
   }
   if (u.has_query()) {
     out += '?';

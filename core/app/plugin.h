@@ -17,7 +17,7 @@ namespace arvel {
 class AppHandle;
 class Window;
 class Webview;
-class Invoke;
+struct Invoke;
 
 // What a page load reports to plugins.
 struct PageLoadPayload {

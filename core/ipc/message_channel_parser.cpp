@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "utils/json/decode.h"
+#include "utils/json/nesting.h"
 
 namespace arvel {
 
@@ -68,6 +69,9 @@ Result<std::optional<ipc::RequestOptions>> read_options(const Value& value) {
 }  // namespace
 
 std::expected<ipc::Message, MessageParseError> parse_channel_message(std::string_view text) {
+  if (auto too_deep = json::nesting_error(text)) {
+    return std::unexpected(MessageParseError{std::move(*too_deep)});
+  }
   Value value;
   try {
     value = Value::parse(text);

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "utils/percent_encoding.h"
+#include "utils/json/nesting.h"
 #include "utils/utf8_lossy.h"
 
 namespace arvel {
@@ -178,6 +179,9 @@ std::expected<InvokeRequest, RequestParseError> parse_ipc_request(
     body = InvokeBody::Raw(request.body);
   } else if (equal_ignoring_ascii_case(essence, k_json)) {
     if (!request.body.empty()) {
+      const std::string_view text(reinterpret_cast<const char*>(request.body.data()),
+                                  request.body.size());
+      if (auto too_deep = json::nesting_error(text)) return fail(std::move(*too_deep));
       try {
         body = json::Value::parse(request.body.begin(), request.body.end());
       } catch (const json::Value::exception& e) {

@@ -19,7 +19,7 @@
 
 namespace arvel {
 
-class Invoke;
+struct Invoke;
 
 // The application's own command handler: true when it knew the command (and then owns the
 // answer).

@@ -7,6 +7,10 @@ namespace arvel {
 
 namespace platform = runtime::platform;
 
+Result<Submenu> Submenu::create(const AppHandle& app, SubmenuOptions options) {
+  return create(app, std::move(options), {});
+}
+
 Result<Submenu> Submenu::create(const AppHandle& app, SubmenuOptions options,
                                 const std::vector<MenuItemKind>& items) {
   auto node = make_node(app, platform::MenuNodeKind::Submenu, options.id,

@@ -19,9 +19,11 @@ struct SubmenuOptions {
 // A submenu: an entry with text that opens its own ordered children.
 class Submenu final : public Resource, public MenuObject {
  public:
-  // Then `items` appended in order.
+  // Then `items` appended in order. (An overload rather than a default argument: the item kinds
+  // are incomplete here, and some compilers build a default argument where it is declared.)
+  static Result<Submenu> create(const AppHandle& app, SubmenuOptions options);
   static Result<Submenu> create(const AppHandle& app, SubmenuOptions options,
-                                const std::vector<MenuItemKind>& items = {});
+                                const std::vector<MenuItemKind>& items);
 
   using MenuObject::append;
   using MenuObject::append_items;

@@ -249,7 +249,10 @@ TEST(Labels, FollowTheLabelRule) {
   for (const char* label : {"main", "settings/about", "a:b_c-d", "", "fenêtre", "окно1", "窓"}) {
     EXPECT_TRUE(is_label_valid(label)) << label;
   }
-  for (const char* label : {"has space", "full.stop", "tab\t", "emoji😀", "\xff"}) {
+  // Ill-formed UTF-8 is refused even where it would decode to an allowed character: an overlong
+  // "A", a surrogate, a value above U+10FFFF.
+  for (const char* label : {"has space", "full.stop", "tab\t", "emoji😀", "\xff", "\xc1\x81",
+                            "a\xe0\x81\x81", "\xed\xa0\x80", "\xf4\x90\x80\x80"}) {
     EXPECT_FALSE(is_label_valid(label)) << label;
   }
   auto refused = PendingWindow::create({}, "has space");

@@ -22,6 +22,9 @@ TEST(Url, SerialisesByWhatwgRules) {
       {"about:blank", "about:blank"},
       {"arvel://localhost/a b/caf\xc3\xa9.html?q=<x>", "arvel://localhost/a%20b/caf%C3%A9.html?q=%3Cx%3E"},
       {"data:text/html,<h1>x</h1>", "data:text/html,%3Ch1%3Ex%3C/h1%3E"},
+      // Without a host, a path that begins with "//" must not read back as an authority.
+      {"htt0:/..//a/../bc", "htt0:/.//bc"},
+      {"foo:/.//x", "foo:/.//x"},
   };
   for (const auto& c : cases) {
     auto url = Url::parse(c.input);
@@ -52,6 +55,17 @@ TEST(Url, Components) {
   ASSERT_TRUE(app);
   EXPECT_EQ(app->path(), "");
   EXPECT_EQ(app->domain(), "localhost");
+
+  // The "/." that keeps a host-less "//" path from reading as an authority is not in the path,
+  // and the text parses back to the same URL.
+  auto hostless = Url::parse("foo:/..//x");
+  ASSERT_TRUE(hostless);
+  EXPECT_FALSE(hostless->has_host());
+  EXPECT_EQ(hostless->path(), "//x");
+  auto again = Url::parse(hostless->as_str());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *hostless);
+  EXPECT_FALSE(again->has_host());
 }
 
 TEST(Url, RejectsWhatIsNotAnAbsoluteUrl) {

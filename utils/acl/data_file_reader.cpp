@@ -36,7 +36,7 @@ std::string index_path(std::string_view path, std::size_t index) {
 Result<Json> parse_json(std::string_view text) {
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& error) {
+  } catch (const Json::exception& error) {  // a syntax error or a number out of range
     return std::unexpected(AclError{fmt::format("not valid JSON: {}", error.what())});
   }
 }

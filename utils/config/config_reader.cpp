@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "utils/json/nesting.h"
+
 namespace arvel::json {
 
 template <>
@@ -77,10 +79,13 @@ std::string parse_error_text(std::string_view what) {
 }  // namespace
 
 json::Result<Config> read_config(std::string_view text) {
+  if (auto too_deep = json::nesting_error(text)) {
+    return std::unexpected(json::Error::custom(std::move(*too_deep)));
+  }
   json::Value value;
   try {
     value = json::Value::parse(text);
-  } catch (const json::Value::parse_error& error) {
+  } catch (const json::Value::exception& error) {  // a syntax error or a number out of range
     return std::unexpected(json::Error::custom(parse_error_text(error.what())));
   }
   Config c;

@@ -25,11 +25,17 @@ std::vector<std::uint8_t> read_all(GInputStream* stream) {
   return body;
 }
 
-void finish(GObjectPtr<WebKitURISchemeRequest> request, const platform::HttpResponse& response) {
-  GBytesPtr bytes(g_bytes_new(response.body.data(), response.body.size()));
+void finish(GObjectPtr<WebKitURISchemeRequest> request, platform::HttpResponse& response) {
+  // The stream reads the body where it is: the GBytes takes the vector over instead of copying
+  // it, which for a large body saves a fresh allocation as large as the body.
+  const auto size = static_cast<gint64>(response.body.size());
+  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
+  GBytesPtr bytes(g_bytes_new_with_free_func(
+      body->data(), body->size(),
+      [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body));
   auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
   auto answer = GObjectPtr<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
+      webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(answer.get(), response.status,
                                         soup_status_get_phrase(response.status));
   if (auto type = response.header("Content-Type")) {

@@ -123,6 +123,33 @@ TEST(IpcRequestParser, BodyFollowsTheContentType) {
   EXPECT_TRUE(parsed->body.is_json());
 }
 
+// JSON values are copied and written by recursion: a page's deeply nested body or message must
+// be refused, not exhaust the stack. 128 levels read; the 129th bracket fails, brackets inside
+// strings do not count.
+TEST(JsonFromPages, NestingIsLimited) {
+  const auto nested = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  auto request = good_request();
+  request.body = bytes(nested(128));
+  EXPECT_TRUE(parse_ipc_request(request));
+  request.body = bytes(R"(["[[[[)" + std::string(200, '[') + R"(", 1])");
+  EXPECT_TRUE(parse_ipc_request(request));
+  request.body = bytes(nested(100'000));
+  auto deep = parse_ipc_request(request);
+  ASSERT_FALSE(deep);
+  EXPECT_EQ(deep.error().message(), "recursion limit exceeded at line 1 column 129");
+
+  const auto message = [](const std::string& payload) {
+    return R"({"cmd":"c","callback":1,"error":2,"__ARVEL_INVOKE_KEY__":"k","payload":)" + payload +
+           "}";
+  };
+  EXPECT_TRUE(parse_channel_message(message(nested(127))));
+  auto deep_message = parse_channel_message(message(nested(100'000)));
+  ASSERT_FALSE(deep_message);
+  EXPECT_EQ(deep_message.error().message(), "recursion limit exceeded at line 1 column 199");
+}
+
 TEST(IpcRequestParser, MalformedRequestsFailWithTheFirstFailingStep) {
   using Edit = std::function<void(platform::HttpRequest&)>;
   struct Case {

@@ -22,6 +22,16 @@ namespace platform = runtime::platform;
 
 constexpr std::array<std::uint8_t, 4 * 4 * 4> k_pixels{};
 
+// A pointer event of `kind` with the left button, as the status area reports it.
+platform::StatusItemEvent pointer_event(
+    platform::StatusItemEvent::Kind kind,
+    platform::StatusItemEvent::ButtonState state = platform::StatusItemEvent::ButtonState::Up) {
+  platform::StatusItemEvent event;
+  event.kind = kind;
+  event.button_state = state;
+  return event;
+}
+
 class TrayPluginTest : public testing::AppFixture {
  protected:
   void start(bool with_configured_tray = false) {
@@ -145,9 +155,8 @@ TEST_F(TrayPluginTest, MenusComeFromTheCallersTableAndMustBeMenus) {
   ASSERT_TRUE(status_item);
   ASSERT_TRUE(status_item->attributes().menu);
   EXPECT_TRUE(status_item->attributes().menu_on_left_click);
-  status_item->raise({.kind = platform::StatusItemEvent::Kind::Click,
-                      .button = platform::StatusItemEvent::Button::Left,
-                      .button_state = platform::StatusItemEvent::ButtonState::Down});
+  status_item->raise(pointer_event(platform::StatusItemEvent::Kind::Click,
+                                   platform::StatusItemEvent::ButtonState::Down));
   EXPECT_EQ(status_item->menu_shown(), 1);
 
   EXPECT_EQ(invoke_main("plugin:tray|new",
@@ -166,12 +175,12 @@ TEST_F(TrayPluginTest, PointerEventsReachTheHandlerChannel) {
   start();
   new_tray({{"id", "clicky"}});
   native_webview(0)->take_evaluated_scripts();
-  loop().status_item("clicky")->raise({.kind = platform::StatusItemEvent::Kind::Click,
-                                       .position = {12.5, 3},
-                                       .rect = {{10, 0}, {24, 24}},
-                                       .button = platform::StatusItemEvent::Button::Right,
-                                       .button_state = platform::StatusItemEvent::ButtonState::Up});
-  loop().status_item("clicky")->raise({.kind = platform::StatusItemEvent::Kind::Enter});
+  platform::StatusItemEvent right_click = pointer_event(platform::StatusItemEvent::Kind::Click);
+  right_click.position = {12.5, 3};
+  right_click.rect = {{10, 0}, {24, 24}};
+  right_click.button = platform::StatusItemEvent::Button::Right;
+  loop().status_item("clicky")->raise(right_click);
+  loop().status_item("clicky")->raise(pointer_event(platform::StatusItemEvent::Kind::Enter));
   pump();
   const auto scripts = native_webview(0)->take_evaluated_scripts();
   ASSERT_EQ(scripts.size(), 2u);

@@ -81,6 +81,10 @@ TEST(ReadManifestFile, NamesTheFaultyMember) {
   const auto broken = read_manifest_file(R"({"key": "a",)");
   ASSERT_FALSE(broken.has_value());
   EXPECT_TRUE(broken.error().message().starts_with("not valid JSON: ")) << broken.error().message();
+  // A number beyond f64 is invalid JSON too, not an exception.
+  const auto overflow = read_manifest_file(R"({"key": 1e999})");
+  ASSERT_FALSE(overflow.has_value());
+  EXPECT_TRUE(overflow.error().message().starts_with("not valid JSON: ")) << overflow.error().message();
 }
 
 TEST(ReadCapabilityFile, ReadsEveryMemberAndDefaults) {

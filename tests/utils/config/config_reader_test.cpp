@@ -223,6 +223,8 @@ TEST(ConfigReader, Failures) {
       {"{",
        "parse error at line 1, column 2: syntax error while parsing object key - "
        "unexpected end of input; expected string literal"},
+      // A number beyond f64 fails like a syntax error instead of escaping as an exception.
+      {with(R"("plugins": {"p": 1e999})"), "number overflow parsing '1e999'"},
       {"[]", "invalid type: sequence, expected struct Config"},
       {"{}", "missing field `identifier`"},
       {R"({"identifier": 5})", "invalid type: integer `5`, expected a string"},

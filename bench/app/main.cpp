@@ -1,0 +1,17 @@
+// The benchmark application: the framework's standard start with the benchmark plugin.
+#include "bench/app/bench_plugin.h"
+#include "core/app/app.h"
+#include "core/app/compiled_context.h"
+#include "runtime/shells/gtk/gtk_shell.h"
+#include "utils/fatal.h"
+#include "utils/thread_name.h"
+
+int main() {
+  arvel::set_current_thread_name("main");
+  arvel::Builder builder;
+  arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
+  builder.event_loop(arvel::runtime::gtk::create_event_loop);
+  builder.plugin(arvel::bench::make_bench_plugin());
+  const auto result = builder.run(std::move(context));
+  arvel::fatal("error while running arvel application: " + result.error().debug_string());
+}

@@ -1,0 +1,21 @@
+// Mendrix as it ships (its compiled-in context and the standard start) with one plugin more,
+// which reports the cold start once the first page has loaded.
+#include "bench/cold_start/cold_start_plugin.h"
+#include "core/app/app.h"
+#include "core/app/compiled_context.h"
+#include "mendrix_context.h"
+#include "runtime/shells/gtk/gtk_shell.h"
+#include "utils/fatal.h"
+#include "utils/thread_name.h"
+
+arvel::Context arvel::generate_application_context() { return mendrix::generate_context(); }
+
+int main() {
+  arvel::set_current_thread_name("main");
+  arvel::Builder builder;
+  arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
+  builder.event_loop(arvel::runtime::gtk::create_event_loop);
+  builder.plugin(arvel::bench::make_cold_start_plugin());
+  const auto result = builder.run(std::move(context));
+  arvel::fatal("error while running arvel application: " + result.error().debug_string());
+}
