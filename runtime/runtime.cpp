@@ -24,6 +24,13 @@ Runtime::Runtime(std::unique_ptr<platform::EventLoop> loop) : m_loop(std::move(l
   m_context = std::make_shared<RuntimeContext>(*m_loop, m_loop->create_proxy(), installed);
 }
 
+Runtime::~Runtime() {
+  // Taken out first: what the windows' handlers release may look the windows map up again.
+  auto windows = std::move(m_context->windows());
+  m_context->windows().clear();
+  windows.clear();
+}
+
 void Runtime::run(Callback callback) {
   const int code = run_return(std::move(callback));
   std::exit(code);

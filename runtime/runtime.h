@@ -20,6 +20,10 @@ class Runtime {
   explicit Runtime(std::unique_ptr<platform::EventLoop> loop);
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
+  // Closes the windows that are still open, with their web views and handlers, while the loop
+  // still exists. Handlers hold the application, which holds dispatchers of this runtime: a
+  // runtime dropped without its loop having run to its end would otherwise keep both alive.
+  ~Runtime();
 
   [[nodiscard]] RuntimeHandle handle() const { return RuntimeHandle(m_context); }
   [[nodiscard]] const std::shared_ptr<RuntimeContext>& context() const { return m_context; }

@@ -180,6 +180,14 @@ Result<void> Builder::run(Context context) {
 App::App(std::unique_ptr<runtime::Runtime> runtime, AppHandle handle, SetupHook setup)
     : m_runtime(std::move(runtime)), m_handle(std::move(handle)), m_setup(std::move(setup)) {}
 
+App::~App() {
+  if (!m_runtime) return;  // moved from
+  m_handle.cleanup_before_exit();
+  AppManager& manager = m_handle.manager();
+  (void)manager.webviews().take_all();
+  (void)manager.windows().take_all();
+}
+
 void App::run(RunCallback callback) {
   const int code = run_return(std::move(callback));
   std::exit(code);

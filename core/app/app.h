@@ -26,6 +26,13 @@ using MenuFactory = std::function<Result<Menu>(const AppHandle&)>;
 // A built application: the runtime (until `run` takes over the main thread) and the handle.
 class App {
  public:
+  App(App&&) noexcept = default;
+  App& operator=(App&&) = delete;
+  // An application dropped before its loop ended (a test, an embedder that pumps the loop)
+  // releases its windows, web views, tray icons and resources: they hold the application, so the
+  // manager would otherwise keep itself alive. The runtime then closes the native windows.
+  ~App();
+
   [[nodiscard]] const AppHandle& handle() const { return m_handle; }
   [[nodiscard]] runtime::Runtime& runtime() { return *m_runtime; }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace arvel {
@@ -32,6 +33,11 @@ class LabelRegistry {
   bool remove(const std::string& label) {
     std::lock_guard lock(m_mutex);
     return m_entries.erase(label) > 0;
+  }
+  // Empties the registry; the entries are released by the caller, outside the lock.
+  [[nodiscard]] std::map<std::string, Entry> take_all() {
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_entries, {});
   }
   [[nodiscard]] std::vector<Entry> all() const {
     std::lock_guard lock(m_mutex);

@@ -68,6 +68,11 @@ class AppFixture : public ::testing::Test {
   }
 
   App& app() { return *m_app; }
+  // Destroys the application, as a program that built one and let it go.
+  void drop() {
+    m_app.reset();
+    m_loop = nullptr;
+  }
   const AppHandle& handle() { return m_app->handle(); }
   runtime::headless::HeadlessEventLoop& loop() { return *m_loop; }
 

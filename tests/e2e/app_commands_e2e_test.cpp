@@ -16,26 +16,21 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 // One WebDriver session on mendrix, started with a home directory of the test's own.
-class MendrixCommandsE2E : public ::testing::Test {
+class MendrixCommandsE2E : public PageSuite<> {
  protected:
   static void SetUpTestSuite() {
     s_home = fs::temp_directory_path() / ("arvel-home-" + std::to_string(::getpid()));
     fs::create_directories(s_home);
     // The program inherits it through the driver.
     ::setenv("HOME", s_home.c_str(), 1);
-    s_page = std::make_unique<PageSession>(ARVEL_MENDRIX);
+    start(ARVEL_MENDRIX);
   }
   static void TearDownTestSuite() {
     s_page.reset();
     std::error_code ignored;
     fs::remove_all(s_home, ignored);
   }
-  void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
-  }
 
-  static inline std::unique_ptr<PageSession> s_page;
   static inline fs::path s_home;
 };
 

@@ -14,18 +14,9 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-class BridgeE2E : public ::testing::Test {
+class BridgeE2E : public PageSuite<> {
  protected:
-  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
-  static void TearDownTestSuite() { s_page.reset(); }
-  void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
-  }
-  // Runs `script` in the page; a returned promise is awaited.
-  static Json run(const std::string& script) { return s_page->run(script); }
-
-  static inline std::unique_ptr<PageSession> s_page;
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
 };
 
 TEST_F(BridgeE2E, InvokesAreAnsweredOverTheIpcScheme) {

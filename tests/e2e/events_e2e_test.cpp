@@ -53,19 +53,14 @@ constexpr const char* k_helpers = R"(
   });
 )";
 
-class EventsE2E : public ::testing::Test {
+class EventsE2E : public PageSuite<> {
  protected:
-  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
-  static void TearDownTestSuite() { s_page.reset(); }
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
   void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
+    PageSuite::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     run(k_helpers);
   }
-  // Runs `script` in the page; a returned promise is awaited.
-  static Json run(const std::string& script) { return s_page->run(script); }
-
-  static inline std::unique_ptr<PageSession> s_page;
 };
 
 TEST_F(EventsE2E, APageHearsWhatAnotherCallEmits) {

@@ -16,28 +16,24 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-class LoadE2E : public ::testing::Test {
+class LoadE2E : public PageSuite<> {
  protected:
-  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
-  static void TearDownTestSuite() { s_page.reset(); }
-  void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
-  }
-
-  static Json run(const std::string& script) { return s_page->run(script); }
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
 
   // Runs the body of an async function in the page without holding the driver's request open
   // (a script may run longer than the driver waits), then polls until it settles: its value, or
   // {"failed": text}; null when it did not settle within `limit`.
   static Json run_long(const std::string& body, std::chrono::seconds limit) {
-    run("window.__loadJob = null; (async () => {" + body +
+    // Started from a timer: the job's synchronous part (thousands of calls issued) must not hold
+    // the driver's request either.
+    run("window.__loadJob = null; setTimeout(() => (async () => {" + body +
         "})().then((value) => { window.__loadJob = { value }; },"
-        " (error) => { window.__loadJob = { failed: String(error) }; }); return true;");
+        " (error) => { window.__loadJob = { failed: String(error) }; }), 0); return true;");
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
-      const Json job = run("return window.__loadJob;");
-      if (job.is_object()) return job.contains("value") ? job["value"] : job;
+      // A page busy issuing its calls may not answer a poll in the driver's time: poll again.
+      const auto job = page().driver().execute(page().id(), "return window.__loadJob;");
+      if (job && job->is_object()) return job->contains("value") ? (*job)["value"] : *job;
       std::this_thread::sleep_for(250ms);
     }
     return nullptr;
@@ -54,8 +50,6 @@ class LoadE2E : public ::testing::Test {
     }
     return seen;
   }
-
-  static inline std::unique_ptr<PageSession> s_page;
 };
 
 // Sends 10,000 echo commands at once and waits for all. Each promise must settle with its own
@@ -156,6 +150,11 @@ TEST_F(LoadE2E, AWebViewClosedWithCommandsInFlightLeavesNoCommandRunning) {
 }
 
 TEST_F(LoadE2E, OneHundredThousandInvokesLeaveTheResidentMemoryFlat) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident memory grows by design there;
+  // the plain build measures it.
+  GTEST_SKIP() << "resident memory is measured without AddressSanitizer";
+#endif
   const Json kib = run_long(R"(
     const internals = window.__ARVEL_INTERNALS__;
     const rounds = async (count) => {

@@ -18,8 +18,7 @@ using Json = nlohmann::json;
 
 TEST(MenuE2E, AnAcceleratorActivatesThePagesItemAndItsChannelHearsTheId) {
   PageSession page(ARVEL_BRIDGE_APP);
-  if (page.skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-  ASSERT_TRUE(page.ready()) << "no session: " << page.error();
+  ARVEL_REQUIRE_SESSION(page);
 
   const Json built = page.run(R"(
     const internals = window.__ARVEL_INTERNALS__;

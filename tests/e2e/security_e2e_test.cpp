@@ -17,16 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-class SecurityE2E : public ::testing::Test {
+class SecurityE2E : public PageSuite<> {
  protected:
-  static void SetUpTestSuite() { s_page = std::make_unique<PageSession>(ARVEL_BRIDGE_APP); }
-  static void TearDownTestSuite() { s_page.reset(); }
-  void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
-  }
-
-  static Json run(const std::string& script) { return s_page->run(script); }
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
 
   // Loads `url` in the main window through the driver and waits for the page's bridge.
   static bool navigate(const std::string& url) {
@@ -42,8 +35,6 @@ class SecurityE2E : public ::testing::Test {
     }
     return false;
   }
-
-  static inline std::unique_ptr<PageSession> s_page;
 };
 
 // The page's own invoke key, read from the headers of one of its requests.

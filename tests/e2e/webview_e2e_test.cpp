@@ -18,17 +18,8 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
 // One WebDriver session on `program` for the whole suite.
-class WebviewE2E : public ::testing::Test {
+class WebviewE2E : public PageSuite<> {
  protected:
-  static void start(const char* program) { s_page = std::make_unique<PageSession>(program); }
-  static void TearDownTestSuite() { s_page.reset(); }
-  void SetUp() override {
-    if (s_page->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_page->ready()) << "no session: " << s_page->error();
-  }
-
-  // Runs `script` in the current browsing context; a returned promise is awaited.
-  static Json run(const std::string& script) { return s_page->run(script); }
   // Invokes a webview command from the page: its value, or {"error": text}.
   static Json invoke(const std::string& command, const Json& args = Json::object()) {
     return run("return window.__ARVEL_INTERNALS__.invoke('plugin:webview|" + command + "', " +
@@ -42,8 +33,6 @@ class WebviewE2E : public ::testing::Test {
     if (!answer || answer->status != 200) return std::nullopt;
     return Json::parse(answer->body)["value"];
   }
-
-  static inline std::unique_ptr<PageSession> s_page;
 };
 
 #ifdef ARVEL_BRIDGE_APP

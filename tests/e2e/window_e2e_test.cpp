@@ -58,17 +58,9 @@ bool wait_gone(const std::string& name, std::chrono::milliseconds timeout) {
   return false;
 }
 
-class WindowE2E : public ::testing::Test {
+class WindowE2E : public PageSuite<Session> {
  protected:
-  static void SetUpTestSuite() { s_session = std::make_unique<Session>(ARVEL_BRIDGE_APP); }
-  static void TearDownTestSuite() { s_session.reset(); }
-  void SetUp() override {
-    if (s_session->skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-    ASSERT_TRUE(s_session->ready()) << "no session: " << s_session->error();
-  }
-  static Session& page() { return *s_session; }
-
-  static inline std::unique_ptr<Session> s_session;
+  static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
 };
 
 TEST_F(WindowE2E, SetSizeResizesTheRealWindow) {
@@ -155,8 +147,7 @@ TEST_F(WindowE2E, CreateOpensASecondRealWindowThatCommandsReachByLabel) {
 
 TEST(MendrixWindowE2E, ReadOnlyQueriesAnswerAndEverySetterIsRefused) {
   Session page(ARVEL_MENDRIX);
-  if (page.skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver";
-  ASSERT_TRUE(page.ready()) << "no session: " << page.error();
+  ARVEL_REQUIRE_SESSION(page);
 
   EXPECT_EQ(page.invoke("title"), ok("Mendrix"));
   EXPECT_EQ(page.invoke("inner_size"), ok({{"width", 1200}, {"height", 800}}));

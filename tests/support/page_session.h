@@ -1,6 +1,8 @@
 #pragma once
 
 // One WebDriver session on a real program, for end-to-end tests that run page JavaScript.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +44,32 @@ class PageSession {
   std::unique_ptr<Driver> m_driver;
   std::optional<std::string> m_id;
   std::string m_error;
+};
+
+// Skips the running test without a display or a driver, and fails it when the session did not
+// start.
+#define ARVEL_REQUIRE_SESSION(session)                                        \
+  do {                                                                        \
+    if ((session).skipped()) GTEST_SKIP() << "no DISPLAY or no WebKitWebDriver"; \
+    ASSERT_TRUE((session).ready()) << "no session: " << (session).error();    \
+  } while (false)
+
+// A test suite that shares one session of type `S` (a PageSession) on one program. The suite
+// starts it from its own SetUpTestSuite with `start(program)`; every test requires it.
+template <typename S = PageSession>
+class PageSuite : public ::testing::Test {
+ protected:
+  static void start(const char* program) { s_page = std::make_unique<S>(program); }
+  static void TearDownTestSuite() { s_page.reset(); }
+  void SetUp() override {
+    ASSERT_NE(s_page, nullptr) << "the suite started no session";
+    ARVEL_REQUIRE_SESSION(*s_page);
+  }
+  static S& page() { return *s_page; }
+  // Runs `script` in the page; a returned promise is awaited.
+  static nlohmann::json run(const std::string& script) { return s_page->run(script); }
+
+  static inline std::unique_ptr<S> s_page;
 };
 
 }  // namespace arvel::testing

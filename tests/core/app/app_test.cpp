@@ -118,6 +118,26 @@ TEST_F(AppTest, ADestroyedWindowLeavesTheRegistriesAndFreesItsLabel) {
   EXPECT_TRUE(handle().get_webview("main"));
 }
 
+// An application dropped before its loop ended (never pumped, or running with windows, web views,
+// the default menu and a command answered) releases its manager and all the manager holds.
+TEST_F(AppTest, ADroppedApplicationReleasesItsManager) {
+  for (const bool ran : {false, true}) {
+    build(test_context());
+    std::weak_ptr<AppManager> manager = handle().manager_ptr();
+    if (ran) {
+      pump();
+      ASSERT_TRUE(WindowBuilder(handle(), "other")
+                      .with_webview(WebviewBuilder("other", config::default_webview_url()))
+                      .build());
+      pump();
+      // Refused by the empty access list, answered all the same.
+      EXPECT_TRUE(invoke_main("plugin:app|version").starts_with("error:"));
+    }
+    drop();
+    EXPECT_TRUE(manager.expired()) << (ran ? "after running" : "never pumped");
+  }
+}
+
 TEST_F(AppTest, TheEmptyStoreAnswersTheFirstPageWith500) {
   build(test_context());
   pump();
