@@ -8,7 +8,8 @@
 # Environment: ARVEL_BUILD_DIR (default build-bench), BENCH_RUNS (default 5), BENCH_CASES (default
 # "cold roundtrip payload channel events"), BENCH_MICRO=0 to skip the micro benchmarks,
 # BENCH_BODIES=1 to add the floor's large-body comparison (how the body is handed to the engine),
-# BENCH_NO_BUILD=1 to run what is built already.
+# BENCH_NO_BUILD=1 to run what is built already, BENCH_FLOOR_CALL=headers to make the floor's
+# round-trip calls carry the bridge's request body and headers (and read its answer header).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -13,6 +13,11 @@
 // investigation): "static" (default: one memory stream over the bytes, no copy), "copy" (the bytes
 // copied into a new GBytes first), "chunks" (a memory stream of 64 KiB pieces), "unsized" (as
 // "static", with the length not given to the engine).
+//
+// BENCH_FLOOR_CALL=headers makes the round-trip calls carry what the command bridge's requests
+// carry (a JSON body and the four request headers, read by the scheme handler; four answer
+// headers, one read by the page), so the rest of the framework's round-trip cost can be told apart
+// from the cost of the headers and the body.
 #include <gtk/gtk.h>
 #include <time.h>
 #include <webkit2/webkit2.h>
@@ -40,6 +45,7 @@ struct Floor {
   std::string page_dir;
   std::string bench_case;
   std::string body_mode;
+  bool call_headers = false;
   std::vector<WebKitWebView*> views;
   std::map<std::string, unsigned> counters;
   std::vector<Waiter> waiters;
@@ -71,8 +77,10 @@ double resident_mib() {
   return kib / 1024.0;
 }
 
-// Answers `request` with `bytes` (taken over) as the body.
-void answer(WebKitURISchemeRequest* request, int status, const char* type, GBytes* bytes) {
+// Answers `request` with `bytes` (taken over) as the body; `bridge_headers` adds the answer
+// headers the command bridge sends.
+void answer(WebKitURISchemeRequest* request, int status, const char* type, GBytes* bytes,
+            bool bridge_headers = false) {
   const gsize size = g_bytes_get_size(bytes);
   GInputStream* stream;
   if (g_floor.body_mode == "copy") {
@@ -95,6 +103,10 @@ void answer(WebKitURISchemeRequest* request, int status, const char* type, GByte
   webkit_uri_scheme_response_set_content_type(response, type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  if (bridge_headers) {
+    soup_message_headers_append(headers, "Arvel-Response", "ok");
+    soup_message_headers_append(headers, "Access-Control-Expose-Headers", "Arvel-Response");
+  }
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -225,7 +237,20 @@ void on_command_request(WebKitURISchemeRequest* request, gpointer) {
   std::string name = webkit_uri_scheme_request_get_path(request);
   if (!name.empty() && name[0] == '/') name.erase(0, 1);
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  if (name == "noop") {
+  if (name == "noop" && g_floor.call_headers) {
+    // Read as the bridge reads a request: its headers and its body.
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    std::size_t seen = 0;
+    for (const char* header : {"Content-Type", "Arvel-Callback", "Arvel-Error", "Arvel-Invoke-Key"}) {
+      if (headers && soup_message_headers_get_one(headers, header)) ++seen;
+    }
+    const std::string body = request_body(request);
+    if (seen != 4 || body.empty()) {
+      answer_text(request, 400, "text/plain", "the bridge's headers or body are missing");
+      return;
+    }
+    answer(request, 200, "application/json", g_bytes_new_static("null", 4), true);
+  } else if (name == "noop") {
     answer(request, 200, "application/json", g_bytes_new_static("null", 4));
   } else if (name == "raw") {
     answer(request, 200, "application/octet-stream", filler(query_number(uri, "size")));
@@ -302,6 +327,8 @@ int main(int argc, char** argv) {
   g_floor.bench_case = bench_case ? bench_case : "roundtrip";
   const char* body_mode = std::getenv("BENCH_FLOOR_BODY");
   g_floor.body_mode = body_mode ? body_mode : "static";
+  const char* call_mode = std::getenv("BENCH_FLOOR_CALL");
+  g_floor.call_headers = call_mode && std::strcmp(call_mode, "headers") == 0;
 
   WebKitWebContext* context = webkit_web_context_get_default();
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -321,7 +348,8 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_floor.views.push_back(view);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(view, "floor://localhost/index.html");
+  webkit_web_view_load_uri(view, g_floor.call_headers ? "floor://localhost/index.html?call=headers"
+                                                      : "floor://localhost/index.html");
   gtk_main();
   return 0;
 }

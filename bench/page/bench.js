@@ -47,6 +47,8 @@
     const post = (name, query = '', body = '{}') =>
       fetch(`floorcmd://localhost/${name}${query}`, { method: 'POST', body });
     const json = (response) => response.json();
+    // BENCH_FLOOR_CALL=headers: calls carry the bridge's headers and body.
+    const callHeaders = new URLSearchParams(location.search).get('call') === 'headers';
     const listeners = new Map();
     window.__floorDispatch = (eventData) => {
       for (const [id, handler] of listeners.get(eventData.event) || []) {
@@ -58,7 +60,19 @@
     return {
       role: new URLSearchParams(location.search).get('role') || 'main',
       config: () => post('config').then(json),
-      call: () => post('noop').then(json),
+      call: callHeaders
+        ? () =>
+            fetch('floorcmd://localhost/noop', {
+              method: 'POST',
+              body: '{}',
+              headers: {
+                'Content-Type': 'application/json',
+                'Arvel-Callback': '1',
+                'Arvel-Error': '2',
+                'Arvel-Invoke-Key': 'k'.repeat(20),
+              },
+            }).then((r) => (r.headers.get('Arvel-Response') === 'ok' ? r.json() : Promise.reject(r.status)))
+        : () => post('noop').then(json),
       raw: (size) => post('raw', `?size=${size}`).then((r) => r.arrayBuffer()),
       json: (size) => post('json', `?size=${size}`).then(json),
       stream: (count, size, onMessage) => {
