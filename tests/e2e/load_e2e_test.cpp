@@ -24,11 +24,9 @@ class LoadE2E : public PageSuite<> {
   // (a script may run longer than the driver waits), then polls until it settles: its value, or
   // {"failed": text}; null when it did not settle within `limit`.
   static Json run_long(const std::string& body, std::chrono::seconds limit) {
-    // Started from a timer: the job's synchronous part (thousands of calls issued) must not hold
-    // the driver's request either.
-    run("window.__loadJob = null; setTimeout(() => (async () => {" + body +
+    run("window.__loadJob = null; (async () => {" + body +
         "})().then((value) => { window.__loadJob = { value }; },"
-        " (error) => { window.__loadJob = { failed: String(error) }; }), 0); return true;");
+        " (error) => { window.__loadJob = { failed: String(error) }; }); return true;");
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       // A page busy issuing its calls may not answer a poll in the driver's time: poll again.
