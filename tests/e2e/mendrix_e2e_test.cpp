@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "tests/support/webdriver_client.h"
+#include "tests/support/page_session.h"
 #include "tests/support/x11_windows.h"
 
 namespace arvel::testing {
@@ -22,17 +22,13 @@ bool has_display() {
 }
 
 TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
-  if (!has_display()) GTEST_SKIP() << "no DISPLAY";
-  if (access(k_webdriver, X_OK) != 0) GTEST_SKIP() << "WebKitWebDriver is not installed";
-
-  Driver driver(free_loopback_port());
-  ASSERT_TRUE(driver.wait_ready(10s));
-  std::string error;
-  const auto session = driver.create_session(ARVEL_MENDRIX, &error);
-  ASSERT_TRUE(session) << error;
+  PageSession session(ARVEL_MENDRIX);
+  ARVEL_REQUIRE_SESSION(session);
+  auto& driver = session.driver();
 
   const auto page = driver.execute(
-      *session, "return [document.body.innerText.trim(), location.origin, document.contentType];");
+      session.id(),
+      "return [document.body.innerText.trim(), location.origin, document.contentType];");
   ASSERT_TRUE(page);
   EXPECT_EQ((*page)[0], "asset not found: index.html");
   EXPECT_EQ((*page)[1], "arvel://localhost");
@@ -41,7 +37,8 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   // The page is 1200 x 800 at scale 1; the menu bar sits above it, so the window is taller by
   // the bar's height. The window is centred on the screen (Xvfb has no panels, so the work area
   // is the whole screen).
-  const auto inner = driver.execute(*session, "return [window.innerWidth, window.innerHeight];");
+  const auto inner =
+      driver.execute(session.id(), "return [window.innerWidth, window.innerHeight];");
   ASSERT_TRUE(inner);
   EXPECT_EQ(*inner, Json::parse("[1200, 800]"));
   auto window = wait_for_window("Mendrix", 5s);
@@ -62,31 +59,39 @@ TEST(MendrixE2E, ShowsItsCentredWindowWithTheMissingAssetText) {
   EXPECT_LE(window->y, (screen_height - 800) / 2);
 
   // The bridge is there even on the error page; a command that changes the window is refused.
-  const auto refused = driver.execute(*session, R"(
+  const auto refused = driver.execute(session.id(), R"(
     return window.__ARVEL_INTERNALS__.invoke('plugin:window|set_title', { title: 'changed' })
       .then(() => 'resolved', (error) => error);
   )");
   ASSERT_TRUE(refused);
   EXPECT_EQ(*refused, "Command plugin:window|set_title not allowed by ACL");
   const auto labels = driver.execute(
-      *session,
+      session.id(),
       "return [window.isArvel, window.__ARVEL_INTERNALS__.metadata.currentWindow.label];");
   ASSERT_TRUE(labels);
   EXPECT_EQ(*labels, Json::parse(R"([true, "main"])"));
-
-  EXPECT_TRUE(driver.delete_session(*session));
 }
 
 TEST(MendrixE2E, ClosingTheWindowEndsTheProcessWithStatusZero) {
   if (!has_display()) GTEST_SKIP() << "no DISPLAY";
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);  // the program and its web processes, ended together below
     execl(ARVEL_MENDRIX, ARVEL_MENDRIX, static_cast<char*>(nullptr));
     _exit(127);
   }
   ASSERT_GT(pid, 0);
+  setpgid(pid, pid);
+  // Whatever the outcome, nothing of the program outlives the test.
+  struct GroupKiller {
+    pid_t group;
+    ~GroupKiller() { kill(-group, SIGKILL); }
+  } killer{pid};
   const auto window = wait_for_window("Mendrix", 10s);
-  if (!window) kill(pid, SIGKILL);
+  if (!window) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   ASSERT_TRUE(window) << "no window appeared";
   ASSERT_TRUE(request_close(window->id));
 

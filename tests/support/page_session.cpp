@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 
 namespace arvel::testing {
 
@@ -13,12 +14,20 @@ using namespace std::chrono_literals;
 PageSession::PageSession(const char* binary) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
-  m_driver = std::make_unique<Driver>(free_loopback_port());
-  if (!m_driver->wait_ready(10s)) {
-    m_error = "WebKitWebDriver did not start";
-    return;
+  // A driver that never answers, or a session the driver never finishes creating, is tried once
+  // more with a new driver on a new port: both have been seen on a loaded machine, where the
+  // program under test starts fine on its own. A session the driver refuses is not retried.
+  for (int attempt = 1; attempt <= 2 && !m_id; ++attempt) {
+    m_driver.reset();  // ends the previous driver and everything it started
+    m_driver = std::make_unique<Driver>(free_loopback_port());
+    if (!m_driver->wait_ready(10s)) {
+      m_error = "WebKitWebDriver did not start";
+    } else {
+      m_id = m_driver->create_session(binary, &m_error);
+      if (!m_id && m_error != k_session_timed_out) return;
+    }
+    if (!m_id) std::cerr << "WebDriver session, attempt " << attempt << ": " << m_error << '\n';
   }
-  m_id = m_driver->create_session(binary, &m_error);
 }
 
 PageSession::~PageSession() {

@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 }  // namespace
 
-
 // Undoes HTTP/1.1 chunked transfer coding.
 static std::string dechunk(const std::string& body) {
   std::string out;
@@ -103,22 +102,30 @@ int free_loopback_port() {
 Driver::Driver(int port) : m_port(port) {
   m_pid = fork();
   if (m_pid == 0) {
+    // A process group of its own holds the driver and every program it starts, so that the end of
+    // the test can end them all: a program the driver started for a session it never finished
+    // creating outlives the driver, and would keep the test's output open for ever.
+    setpgid(0, 0);
     setenv("ARVEL_WEBVIEW_AUTOMATION", "true", 1);
     const std::string port_arg = "--port=" + std::to_string(port);
     execl(k_webdriver, k_webdriver, port_arg.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (m_pid > 0) setpgid(m_pid, m_pid);  // also here: the child may not have run yet
 }
 
 Driver::~Driver() {
   if (m_pid <= 0) return;
   kill(m_pid, SIGTERM);
-  for (int i = 0; i < 50; ++i) {
-    if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) return;
-    std::this_thread::sleep_for(20ms);
+  bool ended = false;
+  for (int i = 0; i < 50 && !ended; ++i) {
+    ended = waitpid(m_pid, nullptr, WNOHANG) == m_pid;
+    if (!ended) std::this_thread::sleep_for(20ms);
   }
-  kill(m_pid, SIGKILL);
-  waitpid(m_pid, nullptr, 0);
+  // Whatever is left of the group (the driver, a program it started, that program's web
+  // processes) ends now.
+  kill(-m_pid, SIGKILL);
+  if (!ended) waitpid(m_pid, nullptr, 0);
 }
 
 bool Driver::wait_ready(std::chrono::milliseconds timeout) const {
@@ -139,7 +146,7 @@ std::optional<std::string> Driver::create_session(const std::string& binary,
   // With automation off the driver would wait for ever: the client timeout ends that.
   const auto created = http("POST", m_port, "/session", capabilities.dump(), 20s);
   if (!created || created->status != 200) {
-    if (error) *error = created ? created->body : "session creation timed out";
+    if (error) *error = created ? created->body : k_session_timed_out;
     return std::nullopt;
   }
   return Json::parse(created->body)["value"]["sessionId"].get<std::string>();

@@ -13,6 +13,8 @@
 namespace arvel::testing {
 
 inline constexpr const char* k_webdriver = "/usr/bin/WebKitWebDriver";
+// The error of a session the driver did not create within the client's time limit.
+inline constexpr const char* k_session_timed_out = "session creation timed out";
 
 struct HttpAnswer {
   int status = 0;
