@@ -15,7 +15,7 @@ PageSession::PageSession(const char* binary) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display || access(k_webdriver, X_OK) != 0) return;
   // A driver that never answers, or a session the driver never finishes creating, is tried once
-  // more with a new driver on a new port: both have been seen on a loaded machine, where the
+  // more with a new driver on a new port: on a loaded machine either can fail once although the
   // program under test starts fine on its own. A session the driver refuses is not retried.
   for (int attempt = 1; attempt <= 2 && !m_id; ++attempt) {
     m_driver.reset();  // ends the previous driver and everything it started
