@@ -27,6 +27,7 @@ std::string RuntimeError::message() const {
     case FailedToRemoveDataStore: return "failed to remove data store";
     case WebviewRuntimeNotInstalled:
       return "Could not find the webview runtime, make sure it is installed";
+    case Shell: return m_cause;
   }
   return {};
 }
@@ -52,6 +53,7 @@ std::string_view RuntimeError::kind_name(Kind kind) {
     case WindowNotFound: return "WindowNotFound";
     case FailedToRemoveDataStore: return "FailedToRemoveDataStore";
     case WebviewRuntimeNotInstalled: return "WebviewRuntimeNotInstalled";
+    case Shell: return "Shell";
   }
   return "?";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -27,11 +28,18 @@ class RuntimeError {
     WindowNotFound,
     FailedToRemoveDataStore,
     WebviewRuntimeNotInstalled,
+    // A failure the shell reported in its own words; the text is the cause as it is.
+    Shell,
   };
 
   // `cause` is the underlying error's text, for the kinds whose text ends with one.
   explicit RuntimeError(Kind kind, std::string cause = {})
       : m_kind(kind), m_cause(std::move(cause)) {}
+
+  // The shell's own failure text, passed on unchanged.
+  [[nodiscard]] static RuntimeError shell(std::string text) {
+    return RuntimeError(Kind::Shell, std::move(text));
+  }
 
   [[nodiscard]] Kind kind() const { return m_kind; }
   [[nodiscard]] const std::string& cause() const { return m_cause; }
@@ -46,5 +54,8 @@ class RuntimeError {
   Kind m_kind;
   std::string m_cause;
 };
+
+template <typename T>
+using RuntimeResult = std::expected<T, RuntimeError>;
 
 }  // namespace arvel::runtime

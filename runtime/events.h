@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ struct DragDrop { DragDropEvent event; };
 }  // namespace webview_events
 
 using WebviewEvent = std::variant<webview_events::DragDrop>;
+
+using WindowEventListener = std::function<void(const WindowEvent&)>;
+using WebviewEventListener = std::function<void(const WebviewEvent&)>;
 
 // What the runtime reports to the application callback.
 namespace run_events {

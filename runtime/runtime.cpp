@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 
-#include "runtime/message_payload.h"
+#include "runtime/platform/web_engine.h"
+#include "runtime/posted.h"
+#include "runtime/runtime_context.h"
 #include "runtime/window_inner_size.h"
 #include "utils/log.h"
 
@@ -19,9 +21,10 @@ void call_listeners(Listeners& map, const Event& event) {
 
 }  // namespace
 
-Runtime::Runtime(std::unique_ptr<platform::EventLoop> loop) : m_loop(std::move(loop)) {
-  const bool installed = m_loop->webview_version().has_value();
-  m_context = std::make_shared<RuntimeContext>(*m_loop, m_loop->create_proxy(), installed);
+Runtime::Runtime(std::unique_ptr<platform::Shell> shell) : m_shell(std::move(shell)) {
+  const bool installed = m_shell->web().version().has_value();
+  m_context =
+      std::make_shared<RuntimeContext>(*m_shell, m_shell->loop().create_proxy(), installed);
 }
 
 Runtime::~Runtime() {
@@ -37,14 +40,14 @@ void Runtime::run(Callback callback) {
 }
 
 int Runtime::run_return(Callback callback) {
-  return m_loop->run_return([this, &callback](platform::ShellEvent event,
+  return m_shell->loop().run_return([this, &callback](platform::ShellEvent event,
                                               platform::ControlFlow& flow) {
     handle_event(std::move(event), flow, callback);
   });
 }
 
 std::optional<int> Runtime::pump(const Callback& callback) {
-  return m_loop->pump([this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
+  return m_shell->loop().pump([this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
     handle_event(std::move(event), flow, callback);
   });
 }
@@ -71,8 +74,8 @@ void Runtime::handle_event(platform::ShellEvent event, platform::ControlFlow& fl
         } else if constexpr (std::is_same_v<E, se::Reopen>) {
           callback(run_events::Reopen{e.has_visible_windows});
         } else if constexpr (std::is_same_v<E, se::UserEvent>) {
-          auto* payload = dynamic_cast<MessagePayload*>(e.payload.get());
-          if (payload != nullptr) handle_payload(std::move(payload->message), flow, callback);
+          auto* payload = dynamic_cast<PostedPayload*>(e.payload.get());
+          if (payload != nullptr) handle_posted(*payload, flow, callback);
         } else if constexpr (std::is_same_v<E, se::WindowEvent>) {
           handle_window_event(e.window_id, std::move(e.event), flow, callback);
         }
@@ -91,49 +94,44 @@ void Runtime::exit_requested(std::optional<std::int32_t> code, platform::Control
   }
 }
 
-void Runtime::handle_payload(Message message, platform::ControlFlow& flow,
-                             const Callback& callback) {
-  if (auto* exit = std::get_if<message::RequestExit>(&message)) {
-    return exit_requested(exit->code, flow, callback);
-  }
-  if (auto* user = std::get_if<message::UserEvent>(&message)) {
-    return callback(run_events::UserEvent{std::move(user->message)});
-  }
-  if (auto* window = std::get_if<message::Window>(&message)) {
-    if (std::holds_alternative<window_message::Close>(window->message)) {
-      return close_request_flow(window->window_id, callback);
-    }
-    if (std::holds_alternative<window_message::Destroy>(window->message)) {
-      return close_window(window->window_id);
-    }
-  }
-  if (auto* webview = std::get_if<message::Webview>(&message)) {
-    auto& windows = m_context->windows();
-    if (auto* event = std::get_if<webview_message::WebviewEvent>(&webview->message)) {
-      auto it = windows.find(webview->window_id);
-      if (it == windows.end()) return;
-      const auto& list = it->second.webviews;
-      auto wv = std::find_if(list.begin(), list.end(),
-                             [&](const auto& w) { return w.id == webview->webview_id; });
-      if (wv == list.end()) return;
-      // Copies, so that the callbacks may change the windows map.
-      const std::string label = wv->label;
-      const auto listeners = wv->listeners;
-      callback(run_events::WebviewEvent{label, event->event});
-      return call_listeners(*listeners, event->event);
-    }
-    if (auto* synthesized = std::get_if<webview_message::SynthesizedWindowEvent>(&webview->message)) {
-      auto it = windows.find(webview->window_id);
-      if (it == windows.end()) return;
-      const std::string label = it->second.label;
-      const auto listeners = it->second.listeners;
-      const WindowEvent event =
-          std::visit([](auto&& e) { return WindowEvent(std::move(e)); }, std::move(synthesized->event));
-      callback(run_events::WindowEvent{label, event});
-      return call_listeners(*listeners, event);
-    }
-  }
-  handle_user_message(*m_context, std::move(message));
+void Runtime::handle_posted(PostedPayload& payload, platform::ControlFlow& flow,
+                            const Callback& callback) {
+  auto& windows = m_context->windows();
+  std::visit(
+      [&](auto&& m) {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, posted::Run>) {
+          m.task(*m_context);
+        } else if constexpr (std::is_same_v<M, posted::RequestExit>) {
+          exit_requested(m.code, flow, callback);
+        } else if constexpr (std::is_same_v<M, posted::CloseWindow>) {
+          close_request_flow(m.window_id, callback);
+        } else if constexpr (std::is_same_v<M, posted::DestroyWindow>) {
+          close_window(m.window_id);
+        } else if constexpr (std::is_same_v<M, posted::UserEvent>) {
+          callback(run_events::UserEvent{std::move(m.message)});
+        } else if constexpr (std::is_same_v<M, posted::WebviewEvent>) {
+          auto it = windows.find(m.window_id);
+          if (it == windows.end()) return;
+          const auto& list = it->second.webviews;
+          auto wv = std::find_if(list.begin(), list.end(),
+                                 [&](const auto& w) { return w.id == m.webview_id; });
+          if (wv == list.end()) return;
+          // Copies, so that the callbacks may change the windows map.
+          const std::string label = wv->label;
+          const auto listeners = wv->listeners;
+          callback(run_events::WebviewEvent{label, m.event});
+          call_listeners(*listeners, m.event);
+        } else if constexpr (std::is_same_v<M, posted::WindowEvent>) {
+          auto it = windows.find(m.window_id);
+          if (it == windows.end()) return;
+          const std::string label = it->second.label;
+          const auto listeners = it->second.listeners;
+          callback(run_events::WindowEvent{label, m.event});
+          call_listeners(*listeners, m.event);
+        }
+      },
+      std::move(payload.message));
 }
 
 void Runtime::handle_window_event(platform::NativeWindowId native_id,

@@ -7,8 +7,11 @@
 #include "runtime/dispatch.h"
 #include "runtime/events.h"
 #include "runtime/platform/event_loop.h"
+#include "runtime/platform/shell.h"
 
 namespace arvel::runtime {
+
+struct PostedPayload;
 
 // The desktop runtime: owns the shell's event loop on the main thread, turns shell events into
 // run events and window events, and handles the messages that other threads post.
@@ -16,8 +19,8 @@ class Runtime {
  public:
   using Callback = std::function<void(RunEvent)>;
 
-  // Takes the shell's event loop, created on this (the main) thread.
-  explicit Runtime(std::unique_ptr<platform::EventLoop> loop);
+  // Takes the shell, created on this (the main) thread.
+  explicit Runtime(std::unique_ptr<platform::Shell> shell);
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
   // Closes the windows that are still open, with their web views and handlers, while the loop
@@ -27,7 +30,7 @@ class Runtime {
 
   [[nodiscard]] RuntimeHandle handle() const { return RuntimeHandle(m_context); }
   [[nodiscard]] const std::shared_ptr<RuntimeContext>& context() const { return m_context; }
-  [[nodiscard]] platform::EventLoop& event_loop() { return *m_loop; }
+  [[nodiscard]] platform::Shell& shell() { return *m_shell; }
 
   // Runs the loop until it exits, then ends the process with the loop's exit code.
   [[noreturn]] void run(Callback callback);
@@ -40,7 +43,8 @@ class Runtime {
  private:
   void handle_event(platform::ShellEvent event, platform::ControlFlow& flow,
                     const Callback& callback);
-  void handle_payload(Message message, platform::ControlFlow& flow, const Callback& callback);
+  void handle_posted(PostedPayload& payload, platform::ControlFlow& flow,
+                     const Callback& callback);
   void handle_window_event(platform::NativeWindowId native_id, platform::ShellWindowEvent event,
                            platform::ControlFlow& flow, const Callback& callback);
   void close_request_flow(WindowId window_id, const Callback& callback);
@@ -48,7 +52,7 @@ class Runtime {
   void exit_requested(std::optional<std::int32_t> code, platform::ControlFlow& flow,
                       const Callback& callback);
 
-  std::unique_ptr<platform::EventLoop> m_loop;
+  std::unique_ptr<platform::Shell> m_shell;
   std::shared_ptr<RuntimeContext> m_context;
   bool m_exiting = false;
 };

@@ -1,6 +1,8 @@
 #include "runtime/runtime_context.h"
 
-#include <cassert>
+#include <fmt/format.h>
+
+#include "utils/fatal.h"
 
 namespace arvel::runtime {
 
@@ -41,21 +43,25 @@ std::optional<std::set<std::string>> WebContextStore::labels(const Key& key) {
   return it->second.labels;
 }
 
-RuntimeContext::RuntimeContext(platform::EventLoop& loop,
+RuntimeContext::RuntimeContext(platform::Shell& shell,
                                std::shared_ptr<platform::EventLoopProxy> proxy,
                                bool webview_runtime_installed)
     : m_main_thread(std::this_thread::get_id()),
-      m_loop(&loop),
+      m_shell(&shell),
       m_proxy(std::move(proxy)),
       m_webview_runtime_installed(webview_runtime_installed) {}
 
-platform::EventLoop& RuntimeContext::event_loop() {
-  assert(is_main_thread() && "the event loop is used on the main thread only");
-  return *m_loop;
+void RuntimeContext::require_main_thread(const char* what) const {
+  if (!is_main_thread()) fatal(fmt::format("{} is used on the main thread only", what));
+}
+
+platform::Shell& RuntimeContext::shell() {
+  require_main_thread("the shell");
+  return *m_shell;
 }
 
 std::map<WindowId, WindowWrapper>& RuntimeContext::windows() {
-  assert(is_main_thread() && "the windows map is used on the main thread only");
+  require_main_thread("the windows map");
   return m_windows;
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "runtime/platform/event_loop.h"
+#include "runtime/platform/shell.h"
 #include "runtime/window_wrapper.h"
 
 namespace arvel::runtime {
@@ -28,7 +29,7 @@ class WindowIdStore {
 // only on the main thread; everything else may be used from any thread.
 class RuntimeContext : public std::enable_shared_from_this<RuntimeContext> {
  public:
-  RuntimeContext(platform::EventLoop& loop, std::shared_ptr<platform::EventLoopProxy> proxy,
+  RuntimeContext(platform::Shell& shell, std::shared_ptr<platform::EventLoopProxy> proxy,
                  bool webview_runtime_installed);
 
   [[nodiscard]] bool is_main_thread() const { return std::this_thread::get_id() == m_main_thread; }
@@ -45,13 +46,17 @@ class RuntimeContext : public std::enable_shared_from_this<RuntimeContext> {
   ListenerId next_window_listener_id() { return m_next_window_listener_id.fetch_add(1); }
   ListenerId next_webview_listener_id() { return m_next_webview_listener_id.fetch_add(1); }
 
-  // Main thread only (asserted).
-  [[nodiscard]] platform::EventLoop& event_loop();
+  // Ends the process with a message naming `what` when called off the main thread. The check
+  // holds in every build.
+  void require_main_thread(const char* what) const;
+
+  // Main thread only (checked).
+  [[nodiscard]] platform::Shell& shell();
   [[nodiscard]] std::map<WindowId, WindowWrapper>& windows();
 
  private:
   std::thread::id m_main_thread;
-  platform::EventLoop* m_loop;
+  platform::Shell* m_shell;
   std::shared_ptr<platform::EventLoopProxy> m_proxy;
   WindowIdStore m_window_id_store;
   std::shared_ptr<WebContextStore> m_web_context_store = std::make_shared<WebContextStore>();

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "runtime/message_payload.h"
+#include "runtime/platform/web_engine.h"
+#include "runtime/platform/window_system.h"
+#include "runtime/posted.h"
 #include "utils/fatal.h"
 #include "utils/log.h"
 
@@ -24,10 +26,10 @@ bool contains(const platform::Monitor& monitor, PhysicalPosition<std::int32_t> p
 
 // The monitor a new window is fitted to: the primary one without a requested position, else the
 // first one containing the position.
-std::optional<platform::Monitor> choose_monitor(platform::EventLoop& loop,
+std::optional<platform::Monitor> choose_monitor(platform::WindowSystem& windows,
                                                 const std::optional<Position>& position) {
-  if (!position) return loop.primary_monitor();
-  for (const auto& monitor : loop.available_monitors()) {
+  if (!position) return windows.primary_monitor();
+  for (const auto& monitor : windows.available_monitors()) {
     if (contains(monitor, position->to_physical(monitor.scale_factor))) return monitor;
   }
   return std::nullopt;
@@ -73,13 +75,13 @@ WebviewBounds auto_resize_bounds(const Rect& bounds, LogicalSize content, double
 RuntimeResult<WindowWrapper> create_window_on_main_thread(
     RuntimeContext& context, WindowId window_id, std::optional<WebviewId> webview_id,
     std::shared_ptr<SharedWindowId> shared_window_id, PendingWindow pending) {
-  platform::EventLoop& loop = context.event_loop();
+  platform::WindowSystem& windows = context.shell().window_system();
   platform::WindowAttributes attributes = std::move(pending.attributes);
   const Size requested = attributes.inner_size.value_or(Size{LogicalSize{800.0, 600.0}});
   attributes.inner_size = requested;
 
   if (pending.prevent_overflow || pending.center) {
-    if (auto monitor = choose_monitor(loop, attributes.position)) {
+    if (auto monitor = choose_monitor(windows, attributes.position)) {
       const double scale = monitor->scale_factor;
       if (!validate_scale_factor(scale)) {
         fatal("assertion failed: validate_scale_factor(scale_factor)");
@@ -103,7 +105,7 @@ RuntimeResult<WindowWrapper> create_window_on_main_thread(
     }
   }
 
-  auto native = loop.create_window(attributes);
+  auto native = windows.create_window(attributes);
   if (!native) return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
   (*native)->request_redraw();
   context.window_id_store().insert((*native)->id(), window_id);
@@ -128,7 +130,7 @@ RuntimeResult<WindowWrapper> create_window_on_main_thread(
 RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
     RuntimeContext& context, WindowWrapper& window, WebviewId webview_id,
     std::shared_ptr<SharedWindowId> shared_window_id, PendingWebview pending, WebviewKind kind) {
-  platform::EventLoop& loop = context.event_loop();
+  platform::WebEngine& engine = context.shell().web();
   if (!context.webview_runtime_installed()) {
     log::warn(k_target, "WebKit webview runtime not found, attempting to create webview anyway.");
   }
@@ -143,7 +145,7 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
     auto& store = *context.web_context_store();
     std::lock_guard lock(store.mutex());
     auto& entry = store.entries()[key];
-    if (!entry.context) entry.context = loop.create_web_context(key, automation);
+    if (!entry.context) entry.context = engine.create_web_context(key, automation);
     entry.labels.insert(label);
     web_context = entry.context;
   }
@@ -273,13 +275,13 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
                           is_content = kind == WebviewKind::Content](platform::DragDropEvent event) {
       auto context = weak_context.lock();
       if (!context) return true;
-      WebviewMessage message =
-          is_content ? WebviewMessage(webview_message::SynthesizedWindowEvent{
-                           window_events::DragDrop{std::move(event)}})
-                     : WebviewMessage(webview_message::WebviewEvent{
-                           webview_events::DragDrop{std::move(event)}});
-      (void)post_message(*context, message::Webview{shared_window_id->get(), webview_id,
-                                                    std::move(message)});
+      const WindowId window_id = shared_window_id->get();
+      if (is_content) {
+        (void)post(*context, posted::WindowEvent{window_id, window_events::DragDrop{std::move(event)}});
+      } else {
+        (void)post(*context, posted::WebviewEvent{window_id, webview_id,
+                                                  webview_events::DragDrop{std::move(event)}});
+      }
       return true;
     };
   }
@@ -298,7 +300,7 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
     auto_resize = WebviewBounds{0, 0, 1, 1};
   }
 
-  auto created = loop.create_webview(native_window, *web_context, std::move(native),
+  auto created = engine.create_webview(native_window, *web_context, std::move(native),
                                      std::move(handlers), kind == WebviewKind::Child);
   if (!created) return std::unexpected(created.error());
 

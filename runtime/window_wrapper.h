@@ -11,17 +11,11 @@
 #include <vector>
 
 #include "runtime/events.h"
+#include "runtime/ids.h"
 #include "runtime/platform/native_webview.h"
 #include "runtime/platform/native_window.h"
 
 namespace arvel::runtime {
-
-using WindowId = std::uint32_t;
-using WebviewId = std::uint32_t;
-using ListenerId = std::uint32_t;
-
-using WindowEventListener = std::function<void(const WindowEvent&)>;
-using WebviewEventListener = std::function<void(const WebviewEvent&)>;
 
 // Listener id to callback. Listeners are added from any thread (always by a posted message) and
 // called on the main thread with the map locked.
@@ -80,25 +74,6 @@ class WebContextMembership {
   std::weak_ptr<WebContextStore> m_store;
   WebContextStore::Key m_key;
   std::string m_label;
-};
-
-// The id of the window a web view is in, shared between its dispatchers and its drag-drop handler
-// so that a reparented web view reports to its new window.
-class SharedWindowId {
- public:
-  explicit SharedWindowId(WindowId id) : m_id(id) {}
-  [[nodiscard]] WindowId get() const {
-    std::lock_guard lock(m_mutex);
-    return m_id;
-  }
-  void set(WindowId id) {
-    std::lock_guard lock(m_mutex);
-    m_id = id;
-  }
-
- private:
-  mutable std::mutex m_mutex;
-  WindowId m_id;
 };
 
 // One live web view, owned by its window's list.

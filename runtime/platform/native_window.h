@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -7,8 +8,12 @@
 
 #include "runtime/platform/menu.h"
 #include "runtime/platform/types.h"
+#include "runtime/platform/window_flag.h"
 
 namespace arvel::runtime::platform {
+
+// A shell operation's outcome: nothing, or the shell's own failure text.
+using Status = std::expected<void, std::string>;
 
 // What a native window is built from. Sizes are logical unless stated.
 struct WindowAttributes {
@@ -53,78 +58,51 @@ class NativeWindow {
   virtual ~NativeWindow() = default;
 
   [[nodiscard]] virtual NativeWindowId id() const = 0;
-
-  // Getters.
-  [[nodiscard]] virtual double scale_factor() const = 0;
-  [[nodiscard]] virtual PhysicalPosition<std::int32_t> inner_position() const = 0;
-  [[nodiscard]] virtual PhysicalPosition<std::int32_t> outer_position() const = 0;
-  // The content area: where web views are laid out (below a menu bar, when there is one).
-  [[nodiscard]] virtual PhysicalSize<std::uint32_t> inner_size() const = 0;
-  [[nodiscard]] virtual PhysicalSize<std::uint32_t> outer_size() const = 0;
-  [[nodiscard]] virtual bool is_fullscreen() const = 0;
-  [[nodiscard]] virtual bool is_minimized() const = 0;
-  [[nodiscard]] virtual bool is_maximized() const = 0;
-  [[nodiscard]] virtual bool is_focused() const = 0;
-  [[nodiscard]] virtual bool is_decorated() const = 0;
-  [[nodiscard]] virtual bool is_resizable() const = 0;
-  [[nodiscard]] virtual bool is_maximizable() const = 0;
-  [[nodiscard]] virtual bool is_minimizable() const = 0;
-  [[nodiscard]] virtual bool is_closable() const = 0;
-  [[nodiscard]] virtual bool is_visible() const = 0;
-  [[nodiscard]] virtual std::string title() const = 0;
-  [[nodiscard]] virtual std::optional<Monitor> current_monitor() const = 0;
-  [[nodiscard]] virtual Theme theme() const = 0;
-  [[nodiscard]] virtual bool is_enabled() const = 0;
-  [[nodiscard]] virtual bool is_always_on_top() const = 0;
   // An opaque handle for embedders (the X11 window id on the GTK shell, 0 when unrealised).
   [[nodiscard]] virtual std::uint64_t raw_handle() const = 0;
 
-  // The window's own menu, shown instead of the application menu (null: the application menu).
-  // The menu bar sits above the content area and never takes its height from it.
-  virtual void set_menu(MenuNodePtr menu) = 0;
-  [[nodiscard]] virtual MenuNodePtr menu() const = 0;
+  // Boolean attributes (window_flag.h).
+  [[nodiscard]] virtual bool flag(WindowFlag flag) const = 0;
+  virtual Status set_flag(WindowFlag flag, bool on) = 0;
 
-  // Actions and setters.
-  virtual void center() = 0;
-  virtual void request_user_attention(std::optional<UserAttentionType> type) = 0;
-  virtual void set_enabled(bool enabled) = 0;
-  virtual void set_resizable(bool resizable) = 0;
-  virtual void set_maximizable(bool maximizable) = 0;
-  virtual void set_minimizable(bool minimizable) = 0;
-  virtual void set_closable(bool closable) = 0;
-  virtual void set_title(const std::string& title) = 0;
-  virtual void set_maximized(bool maximized) = 0;
-  virtual void set_minimized(bool minimized) = 0;
-  virtual void set_visible(bool visible) = 0;
-  virtual void set_decorations(bool decorations) = 0;
-  virtual void set_shadow(bool shadow) = 0;
-  virtual void set_always_on_bottom(bool on_bottom) = 0;
-  virtual void set_always_on_top(bool on_top) = 0;
-  virtual void set_visible_on_all_workspaces(bool visible) = 0;
-  virtual void set_content_protected(bool protected_) = 0;
+  // Geometry. The inner size is the content area's: where web views are laid out (below a menu
+  // bar, when there is one).
+  [[nodiscard]] virtual double scale_factor() const = 0;
+  [[nodiscard]] virtual PhysicalPosition<std::int32_t> inner_position() const = 0;
+  [[nodiscard]] virtual PhysicalPosition<std::int32_t> outer_position() const = 0;
+  [[nodiscard]] virtual PhysicalSize<std::uint32_t> inner_size() const = 0;
+  [[nodiscard]] virtual PhysicalSize<std::uint32_t> outer_size() const = 0;
+  [[nodiscard]] virtual std::optional<Monitor> current_monitor() const = 0;
   virtual void set_inner_size(const Size& size) = 0;
   virtual void set_min_inner_size(const std::optional<Size>& size) = 0;
   virtual void set_max_inner_size(const std::optional<Size>& size) = 0;
   virtual void set_size_constraints(const WindowSizeConstraints& constraints) = 0;
   virtual void set_outer_position(const Position& position) = 0;
-  // Borderless fullscreen on the current monitor, or none.
-  virtual void set_fullscreen(bool fullscreen) = 0;
-  virtual void set_simple_fullscreen(bool fullscreen) = 0;
-  virtual void set_focus() = 0;
-  virtual void set_focusable(bool focusable) = 0;
-  virtual void set_icon(std::optional<RgbaImage> icon) = 0;
-  virtual void set_skip_taskbar(bool skip) = 0;
-  virtual std::expected<void, std::string> set_cursor_grab(bool grab) = 0;
-  virtual void set_cursor_visible(bool visible) = 0;
-  virtual void set_cursor_icon(CursorIcon icon) = 0;
-  virtual std::expected<void, std::string> set_cursor_position(const Position& position) = 0;
-  virtual std::expected<void, std::string> set_ignore_cursor_events(bool ignore) = 0;
+  // The system's own centring of the window on its monitor.
+  virtual void center() = 0;
+
+  // Look.
+  [[nodiscard]] virtual std::string title() const = 0;
+  virtual void set_title(const std::string& title) = 0;
+  [[nodiscard]] virtual Theme theme() const = 0;
+  virtual void set_theme(std::optional<Theme> theme) = 0;
   virtual void set_title_bar_style(TitleBarStyle style) = 0;
   virtual void set_traffic_light_position(const Position& position) = 0;
-  virtual void set_theme(std::optional<Theme> theme) = 0;
   virtual void set_background_color(std::optional<Rgba> color) = 0;
-  virtual std::expected<void, std::string> start_dragging() = 0;
-  virtual std::expected<void, std::string> start_resize_dragging(ResizeDirection direction) = 0;
+  virtual void set_icon(std::optional<RgbaImage> icon) = 0;
+  // The window's own menu, shown instead of the application menu (null: the application menu).
+  // The menu bar sits above the content area and never takes its height from it.
+  virtual void set_menu(MenuNodePtr menu) = 0;
+  [[nodiscard]] virtual MenuNodePtr menu() const = 0;
+
+  // Focus, attention and the pointer.
+  [[nodiscard]] virtual bool is_focused() const = 0;
+  virtual void set_focus() = 0;
+  virtual void request_user_attention(std::optional<UserAttentionType> type) = 0;
+  virtual void set_cursor_icon(CursorIcon icon) = 0;
+  virtual Status set_cursor_position(const Position& position) = 0;
+  virtual Status start_dragging() = 0;
+  virtual Status start_resize_dragging(ResizeDirection direction) = 0;
   virtual void request_redraw() = 0;
 
   // Closes and releases the native window; the shell then reports it destroyed.

@@ -300,18 +300,24 @@ void GtkMenuPresenter::perform(const MenuNode& item,
   }
   switch (action) {
     case PredefinedAction::Minimize:
-      if (has_window) window->set_minimized(true);
+      if (has_window) (void)window->set_flag(platform::WindowFlag::Minimized, true);
       break;
     case PredefinedAction::Maximize:
-      if (has_window) window->set_maximized(!window->is_maximized());
+      if (has_window) {
+        using platform::WindowFlag;
+        (void)window->set_flag(WindowFlag::Maximized, !window->flag(WindowFlag::Maximized));
+      }
       break;
     case PredefinedAction::Fullscreen:
-      if (has_window) window->set_fullscreen(!window->is_fullscreen());
+      if (has_window) {
+        using platform::WindowFlag;
+        (void)window->set_flag(WindowFlag::Fullscreen, !window->flag(WindowFlag::Fullscreen));
+      }
       break;
     case PredefinedAction::CloseWindow:
       // What the close button does: the window reports a close request, which the program may
       // refuse. A window that may not be closed ignores it, as its missing button would.
-      if (has_window && window->is_closable()) gtk_window_close(window->gtk_window());
+      if (has_window && window->flag(platform::WindowFlag::Closable)) gtk_window_close(window->gtk_window());
       break;
     case PredefinedAction::Hide:
       if (m_hide_application) m_hide_application();

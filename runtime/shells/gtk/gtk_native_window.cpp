@@ -14,6 +14,7 @@
 namespace arvel::runtime::gtk {
 namespace {
 
+using F = platform::WindowFlag;
 constexpr const char* k_window_key = "arvel-native-window";
 
 int to_int(double logical) {
@@ -79,15 +80,19 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   size = m_constraints.clamp(size, scale);
   m_content_size = size;
   m_reported_size = size;
-  m_resizable = attributes.resizable;
+  m_flags[F::Resizable] = attributes.resizable;
+  m_flags[F::Enabled] = true;
+  m_flags[F::Visible] = attributes.visible;
+  m_flags[F::Focusable] = true;
+  m_flags[F::CursorVisible] = true;
   gtk_window_set_resizable(window, attributes.resizable ? TRUE : FALSE);
   gtk_window_set_default_size(window, std::max(1, to_int(size.width)),
                               std::max(1, to_int(size.height)));
   apply_size_limits();
 
   if (attributes.position) set_outer_position(*attributes.position);
-  m_maximizable = attributes.maximizable;
-  m_minimizable = attributes.minimizable;
+  m_flags[F::Maximizable] = attributes.maximizable;
+  m_flags[F::Minimizable] = attributes.minimizable;
   gtk_window_set_deletable(window, attributes.closable ? TRUE : FALSE);
   gtk_window_set_decorated(window, attributes.decorations ? TRUE : FALSE);
   if (attributes.always_on_top) set_always_on_top(true);
@@ -105,8 +110,8 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   }
   if (attributes.background_color) set_background_color(attributes.background_color);
   if (attributes.icon) set_icon(attributes.icon);
-  m_content_protected = attributes.content_protected;
-  m_shadow = attributes.shadow;
+  m_flags[F::ContentProtected] = attributes.content_protected;
+  m_flags[F::Shadow] = attributes.shadow;
   m_title_bar_style = attributes.title_bar_style;
   if (attributes.traffic_light_position) {
     m_traffic_light_position = Position{*attributes.traffic_light_position};
@@ -174,7 +179,7 @@ void GtkNativeWindow::resize_to_content(LogicalSize content) {
   // GTK holds a window that may not be resized at its default size: both move together.
   gtk_window_set_default_size(m_window.get(), width, height);
   gtk_window_resize(m_window.get(), width, height);
-  if (!m_resizable) apply_size_limits();
+  if (!m_flags[F::Resizable]) apply_size_limits();
 }
 
 void GtkNativeWindow::apply_size_limits() {
@@ -197,7 +202,7 @@ void GtkNativeWindow::apply_size_limits() {
   gtk_window_set_geometry_hints(m_window.get(), nullptr, &geometry, GdkWindowHints(mask));
   // GTK sizes a window that may not be resized by what it contains: the content area asks for
   // the content size.
-  if (m_resizable) {
+  if (m_flags[F::Resizable]) {
     gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), -1, -1);
   } else {
     gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), to_int(m_content_size.width),
@@ -341,7 +346,7 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* window = static_cast<GtkNativeWindow*>(self);
-  window->m_fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  window->m_flags[F::Fullscreen] = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
   return FALSE;
 }
 
@@ -447,45 +452,35 @@ PhysicalSize<std::uint32_t> GtkNativeWindow::outer_size() const {
                      scale);
 }
 
-bool GtkNativeWindow::is_fullscreen() const {
-  assert_main_thread("GtkNativeWindow::is_fullscreen");
-  return m_fullscreen;
-}
-
-bool GtkNativeWindow::is_minimized() const {
-  assert_main_thread("GtkNativeWindow::is_minimized");
-  GdkWindow* window = gdk_window();
-  return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-}
-
-bool GtkNativeWindow::is_maximized() const {
-  assert_main_thread("GtkNativeWindow::is_maximized");
-  return !m_destroyed && gtk_window_is_maximized(m_window.get());
+bool GtkNativeWindow::flag(platform::WindowFlag flag) const {
+  assert_main_thread("GtkNativeWindow::flag");
+  // What GTK knows is asked; the rest is read back as last set.
+  GtkWidget* widget = m_destroyed ? nullptr : GTK_WIDGET(m_window.get());
+  switch (flag) {
+    case F::Minimized: {
+      GdkWindow* window = gdk_window();
+      return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    }
+    case F::Maximized:
+      return widget && gtk_window_is_maximized(m_window.get());
+    case F::Decorated:
+      return widget && gtk_window_get_decorated(m_window.get());
+    case F::Closable:
+      return widget && gtk_window_get_deletable(m_window.get());
+    case F::Visible:
+      return widget && gtk_widget_get_visible(widget);
+    case F::Enabled:
+      return widget && gtk_widget_get_sensitive(widget);
+    case F::SimpleFullscreen:
+      return m_flags[F::Fullscreen];
+    default:
+      return m_flags[flag];
+  }
 }
 
 bool GtkNativeWindow::is_focused() const {
   assert_main_thread("GtkNativeWindow::is_focused");
   return !m_destroyed && gtk_window_is_active(m_window.get());
-}
-
-bool GtkNativeWindow::is_decorated() const {
-  assert_main_thread("GtkNativeWindow::is_decorated");
-  return !m_destroyed && gtk_window_get_decorated(m_window.get());
-}
-
-bool GtkNativeWindow::is_resizable() const {
-  assert_main_thread("GtkNativeWindow::is_resizable");
-  return m_resizable;
-}
-
-bool GtkNativeWindow::is_closable() const {
-  assert_main_thread("GtkNativeWindow::is_closable");
-  return !m_destroyed && gtk_window_get_deletable(m_window.get());
-}
-
-bool GtkNativeWindow::is_visible() const {
-  assert_main_thread("GtkNativeWindow::is_visible");
-  return !m_destroyed && gtk_widget_get_visible(GTK_WIDGET(m_window.get()));
 }
 
 std::optional<platform::Monitor> GtkNativeWindow::current_monitor() const {
@@ -496,11 +491,6 @@ std::optional<platform::Monitor> GtkNativeWindow::current_monitor() const {
 platform::Theme GtkNativeWindow::theme() const {
   assert_main_thread("GtkNativeWindow::theme");
   return m_theme.value_or(current_theme());
-}
-
-bool GtkNativeWindow::is_enabled() const {
-  assert_main_thread("GtkNativeWindow::is_enabled");
-  return !m_destroyed && gtk_widget_get_sensitive(GTK_WIDGET(m_window.get()));
 }
 
 }  // namespace arvel::runtime::gtk

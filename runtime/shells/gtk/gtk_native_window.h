@@ -44,90 +44,62 @@ class GtkNativeWindow final : public platform::NativeWindow {
   // Called after `set_menu`, so that whoever presents the window's menus redraws them.
   void set_menu_listener(std::function<void()> listener) { m_menu_listener = std::move(listener); }
 
-  // State kept for what has no Linux equivalent.
-  [[nodiscard]] bool is_content_protected() const { return m_content_protected; }
-  [[nodiscard]] bool has_shadow() const { return m_shadow; }
-  [[nodiscard]] platform::TitleBarStyle title_bar_style() const { return m_title_bar_style; }
-  [[nodiscard]] std::optional<Position> traffic_light_position() const {
-    return m_traffic_light_position;
-  }
-  [[nodiscard]] bool is_visible_on_all_workspaces() const { return m_visible_on_all_workspaces; }
-  [[nodiscard]] bool is_skip_taskbar() const { return m_skip_taskbar; }
-  [[nodiscard]] bool is_ignoring_cursor_events() const { return m_ignore_cursor_events; }
-  [[nodiscard]] platform::CursorIcon cursor_icon() const { return m_cursor_icon; }
-  [[nodiscard]] bool is_cursor_visible() const { return m_cursor_visible; }
-
+  // NativeWindow.
   [[nodiscard]] platform::NativeWindowId id() const override { return m_id; }
+  [[nodiscard]] std::uint64_t raw_handle() const override;
+  [[nodiscard]] bool flag(platform::WindowFlag flag) const override;
+  platform::Status set_flag(platform::WindowFlag flag, bool on) override;
   [[nodiscard]] double scale_factor() const override;
   [[nodiscard]] PhysicalPosition<std::int32_t> inner_position() const override;
   [[nodiscard]] PhysicalPosition<std::int32_t> outer_position() const override;
   [[nodiscard]] PhysicalSize<std::uint32_t> inner_size() const override;
   [[nodiscard]] PhysicalSize<std::uint32_t> outer_size() const override;
-  [[nodiscard]] bool is_fullscreen() const override;
-  [[nodiscard]] bool is_minimized() const override;
-  [[nodiscard]] bool is_maximized() const override;
-  [[nodiscard]] bool is_focused() const override;
-  [[nodiscard]] bool is_decorated() const override;
-  [[nodiscard]] bool is_resizable() const override;
-  [[nodiscard]] bool is_maximizable() const override { return m_maximizable; }
-  [[nodiscard]] bool is_minimizable() const override { return m_minimizable; }
-  [[nodiscard]] bool is_closable() const override;
-  [[nodiscard]] bool is_visible() const override;
-  [[nodiscard]] std::string title() const override { return m_title; }
   [[nodiscard]] std::optional<platform::Monitor> current_monitor() const override;
-  [[nodiscard]] platform::Theme theme() const override;
-  [[nodiscard]] bool is_enabled() const override;
-  [[nodiscard]] bool is_always_on_top() const override { return m_always_on_top; }
-  [[nodiscard]] std::uint64_t raw_handle() const override;
-  void set_menu(platform::MenuNodePtr menu) override;
-  [[nodiscard]] platform::MenuNodePtr menu() const override { return m_menu; }
-
-  void center() override;
-  void request_user_attention(std::optional<platform::UserAttentionType> type) override;
-  void set_enabled(bool enabled) override;
-  void set_resizable(bool resizable) override;
-  void set_maximizable(bool maximizable) override;
-  void set_minimizable(bool minimizable) override;
-  void set_closable(bool closable) override;
-  void set_title(const std::string& title) override;
-  void set_maximized(bool maximized) override;
-  void set_minimized(bool minimized) override;
-  void set_visible(bool visible) override;
-  void set_decorations(bool decorations) override;
-  void set_shadow(bool shadow) override;
-  void set_always_on_bottom(bool on_bottom) override;
-  void set_always_on_top(bool on_top) override;
-  void set_visible_on_all_workspaces(bool visible) override;
-  void set_content_protected(bool protected_) override;
   void set_inner_size(const Size& size) override;
   void set_min_inner_size(const std::optional<Size>& size) override;
   void set_max_inner_size(const std::optional<Size>& size) override;
   void set_size_constraints(const platform::WindowSizeConstraints& constraints) override;
   void set_outer_position(const Position& position) override;
-  void set_fullscreen(bool fullscreen) override;
-  void set_simple_fullscreen(bool fullscreen) override;
-  void set_focus() override;
-  void set_focusable(bool focusable) override;
-  void set_icon(std::optional<platform::RgbaImage> icon) override;
-  void set_skip_taskbar(bool skip) override;
-  std::expected<void, std::string> set_cursor_grab(bool grab) override;
-  void set_cursor_visible(bool visible) override;
-  void set_cursor_icon(platform::CursorIcon icon) override;
-  std::expected<void, std::string> set_cursor_position(const Position& position) override;
-  std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+  void center() override;
+  [[nodiscard]] std::string title() const override { return m_title; }
+  void set_title(const std::string& title) override;
+  [[nodiscard]] platform::Theme theme() const override;
+  void set_theme(std::optional<platform::Theme> theme) override;
   void set_title_bar_style(platform::TitleBarStyle style) override;
   void set_traffic_light_position(const Position& position) override;
-  void set_theme(std::optional<platform::Theme> theme) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
-  std::expected<void, std::string> start_dragging() override;
-  std::expected<void, std::string> start_resize_dragging(
-      platform::ResizeDirection direction) override;
+  void set_icon(std::optional<platform::RgbaImage> icon) override;
+  void set_menu(platform::MenuNodePtr menu) override;
+  [[nodiscard]] platform::MenuNodePtr menu() const override { return m_menu; }
+  [[nodiscard]] bool is_focused() const override;
+  void set_focus() override;
+  void request_user_attention(std::optional<platform::UserAttentionType> type) override;
+  void set_cursor_icon(platform::CursorIcon icon) override;
+  platform::Status set_cursor_position(const Position& position) override;
+  platform::Status start_dragging() override;
+  platform::Status start_resize_dragging(platform::ResizeDirection direction) override;
   void request_redraw() override;
   void close() override;
 
  private:
   GtkNativeWindow(std::shared_ptr<EventQueue> events, platform::NativeWindowId id);
   void build(const platform::WindowAttributes& attributes);
+
+  // The flags with a window-system effect (gtk_native_window_setters.cpp).
+  void set_enabled(bool enabled);
+  void set_resizable(bool resizable);
+  void set_closable(bool closable);
+  void set_maximized(bool maximized);
+  void set_minimized(bool minimized);
+  void set_visible(bool visible);
+  void set_decorations(bool decorations);
+  void set_always_on_bottom(bool on_bottom);
+  void set_always_on_top(bool on_top);
+  void set_visible_on_all_workspaces(bool visible);
+  void set_fullscreen(bool fullscreen);
+  void set_focusable(bool focusable);
+  void set_skip_taskbar(bool skip);
+  platform::Status set_cursor_grab(bool grab);
   void connect_signals();
 
   [[nodiscard]] GdkWindow* gdk_window() const;
@@ -188,18 +160,9 @@ class GtkNativeWindow final : public platform::NativeWindow {
   int m_reported_scale = 1;
 
   platform::WindowSizeConstraints m_constraints;  // logical
-  bool m_resizable = true;
-  bool m_maximizable = true;
-  bool m_minimizable = true;
-  bool m_always_on_top = false;
-  bool m_always_on_bottom = false;
-  bool m_visible_on_all_workspaces = false;
-  bool m_content_protected = false;
-  bool m_skip_taskbar = false;
-  bool m_shadow = true;
-  bool m_fullscreen = false;
-  bool m_ignore_cursor_events = false;
-  bool m_cursor_visible = true;
+  // Each flag as last asked for, or as the window system last reported it; read back for the
+  // flags that GTK cannot answer itself.
+  platform::WindowFlags m_flags;
   platform::CursorIcon m_cursor_icon = platform::CursorIcon::Default;
   std::optional<platform::Theme> m_theme;
   platform::TitleBarStyle m_title_bar_style = platform::TitleBarStyle::Visible;

@@ -15,6 +15,7 @@
 namespace arvel::runtime::gtk {
 namespace {
 
+using F = platform::WindowFlag;
 constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 constexpr const char* k_not_realized = "the window has no native surface yet";
 
@@ -57,6 +58,78 @@ std::uint64_t GtkNativeWindow::raw_handle() const {
   return x11::window_id(gdk_window());
 }
 
+platform::Status GtkNativeWindow::set_flag(platform::WindowFlag flag, bool on) {
+  assert_main_thread("GtkNativeWindow::set_flag");
+  switch (flag) {
+    case F::Resizable:
+      set_resizable(on);
+      break;
+    case F::Maximizable:
+    case F::Minimizable:
+      m_flags[flag] = on;
+      apply_wm_functions();
+      break;
+    case F::Closable:
+      set_closable(on);
+      break;
+    case F::Decorated:
+      set_decorations(on);
+      break;
+    case F::Visible:
+      set_visible(on);
+      break;
+    case F::Minimized:
+      set_minimized(on);
+      break;
+    case F::Maximized:
+      set_maximized(on);
+      break;
+    case F::Fullscreen:
+    case F::SimpleFullscreen:
+      // There are no separate spaces for fullscreen windows here: the same borderless fullscreen.
+      set_fullscreen(on);
+      break;
+    case F::Enabled:
+      set_enabled(on);
+      break;
+    case F::Focusable:
+      set_focusable(on);
+      break;
+    case F::AlwaysOnTop:
+      set_always_on_top(on);
+      break;
+    case F::AlwaysOnBottom:
+      set_always_on_bottom(on);
+      break;
+    case F::VisibleOnAllWorkspaces:
+      set_visible_on_all_workspaces(on);
+      break;
+    case F::SkipTaskbar:
+      set_skip_taskbar(on);
+      break;
+    case F::CursorGrab:
+      if (auto grabbed = set_cursor_grab(on); !grabbed) return grabbed;
+      m_flags[flag] = on;
+      break;
+    case F::CursorVisible:
+      m_flags[flag] = on;
+      apply_cursor();
+      break;
+    case F::IgnoreCursorEvents:
+      m_flags[flag] = on;
+      // Applied now when realised, otherwise on realisation.
+      apply_input_shape();
+      break;
+    default:
+      // The window manager draws shadows, and X11 cannot keep a window out of screen captures:
+      // the request is kept and read back.
+      m_flags[flag] = on;
+      log::debug(k_log_target, "window {} {} kept as state", platform::window_flag_name(flag), on);
+      break;
+  }
+  return {};
+}
+
 void GtkNativeWindow::center() {
   assert_main_thread("GtkNativeWindow::center");
   if (m_destroyed) return;
@@ -80,33 +153,19 @@ void GtkNativeWindow::request_user_attention(std::optional<platform::UserAttenti
 }
 
 void GtkNativeWindow::set_enabled(bool enabled) {
-  assert_main_thread("GtkNativeWindow::set_enabled");
+  m_flags[F::Enabled] = enabled;
   if (!m_destroyed) gtk_widget_set_sensitive(GTK_WIDGET(m_window.get()), enabled ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_resizable(bool resizable) {
-  assert_main_thread("GtkNativeWindow::set_resizable");
   if (m_destroyed) return;
-  m_resizable = resizable;
+  m_flags[F::Resizable] = resizable;
   apply_size_limits();
   gtk_window_set_resizable(m_window.get(), resizable ? TRUE : FALSE);
   apply_wm_functions();
 }
 
-void GtkNativeWindow::set_maximizable(bool maximizable) {
-  assert_main_thread("GtkNativeWindow::set_maximizable");
-  m_maximizable = maximizable;
-  apply_wm_functions();
-}
-
-void GtkNativeWindow::set_minimizable(bool minimizable) {
-  assert_main_thread("GtkNativeWindow::set_minimizable");
-  m_minimizable = minimizable;
-  apply_wm_functions();
-}
-
 void GtkNativeWindow::set_closable(bool closable) {
-  assert_main_thread("GtkNativeWindow::set_closable");
   if (m_destroyed) return;
   gtk_window_set_deletable(m_window.get(), closable ? TRUE : FALSE);
   apply_wm_functions();
@@ -119,7 +178,6 @@ void GtkNativeWindow::set_title(const std::string& title) {
 }
 
 void GtkNativeWindow::set_maximized(bool maximized) {
-  assert_main_thread("GtkNativeWindow::set_maximized");
   if (m_destroyed) return;
   if (maximized) {
     gtk_window_maximize(m_window.get());
@@ -129,7 +187,6 @@ void GtkNativeWindow::set_maximized(bool maximized) {
 }
 
 void GtkNativeWindow::set_minimized(bool minimized) {
-  assert_main_thread("GtkNativeWindow::set_minimized");
   if (m_destroyed) return;
   if (minimized) {
     gtk_window_iconify(m_window.get());
@@ -139,52 +196,33 @@ void GtkNativeWindow::set_minimized(bool minimized) {
 }
 
 void GtkNativeWindow::set_visible(bool visible) {
-  assert_main_thread("GtkNativeWindow::set_visible");
   if (!m_destroyed) gtk_widget_set_visible(GTK_WIDGET(m_window.get()), visible ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_decorations(bool decorations) {
-  assert_main_thread("GtkNativeWindow::set_decorations");
   if (!m_destroyed) gtk_window_set_decorated(m_window.get(), decorations ? TRUE : FALSE);
 }
 
-void GtkNativeWindow::set_shadow(bool shadow) {
-  assert_main_thread("GtkNativeWindow::set_shadow");
-  // The window manager draws shadows here; the request is kept.
-  m_shadow = shadow;
-  log::debug(k_log_target, "window shadow {} kept as state", shadow);
-}
-
 void GtkNativeWindow::set_always_on_bottom(bool on_bottom) {
-  assert_main_thread("GtkNativeWindow::set_always_on_bottom");
-  m_always_on_bottom = on_bottom;
-  if (on_bottom) m_always_on_top = false;
+  m_flags[F::AlwaysOnBottom] = on_bottom;
+  if (on_bottom) m_flags[F::AlwaysOnTop] = false;
   if (!m_destroyed) gtk_window_set_keep_below(m_window.get(), on_bottom ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_always_on_top(bool on_top) {
-  assert_main_thread("GtkNativeWindow::set_always_on_top");
-  m_always_on_top = on_top;
-  if (on_top) m_always_on_bottom = false;
+  m_flags[F::AlwaysOnTop] = on_top;
+  if (on_top) m_flags[F::AlwaysOnBottom] = false;
   if (!m_destroyed) gtk_window_set_keep_above(m_window.get(), on_top ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_visible_on_all_workspaces(bool visible) {
-  assert_main_thread("GtkNativeWindow::set_visible_on_all_workspaces");
-  m_visible_on_all_workspaces = visible;
+  m_flags[F::VisibleOnAllWorkspaces] = visible;
   if (m_destroyed) return;
   if (visible) {
     gtk_window_stick(m_window.get());
   } else {
     gtk_window_unstick(m_window.get());
   }
-}
-
-void GtkNativeWindow::set_content_protected(bool protected_) {
-  assert_main_thread("GtkNativeWindow::set_content_protected");
-  // X11 has no way to keep a window out of screen captures; the request is kept.
-  m_content_protected = protected_;
-  log::debug(k_log_target, "window content protection {} kept as state", protected_);
 }
 
 void GtkNativeWindow::set_inner_size(const Size& size) {
@@ -234,7 +272,6 @@ void GtkNativeWindow::set_outer_position(const Position& position) {
 }
 
 void GtkNativeWindow::set_fullscreen(bool fullscreen) {
-  assert_main_thread("GtkNativeWindow::set_fullscreen");
   if (m_destroyed) return;
   if (fullscreen) {
     gtk_window_fullscreen(m_window.get());
@@ -243,18 +280,13 @@ void GtkNativeWindow::set_fullscreen(bool fullscreen) {
   }
 }
 
-void GtkNativeWindow::set_simple_fullscreen(bool fullscreen) {
-  // There are no separate spaces for fullscreen windows here: the same borderless fullscreen.
-  set_fullscreen(fullscreen);
-}
-
 void GtkNativeWindow::set_focus() {
   assert_main_thread("GtkNativeWindow::set_focus");
   if (!m_destroyed) gtk_window_present(m_window.get());
 }
 
 void GtkNativeWindow::set_focusable(bool focusable) {
-  assert_main_thread("GtkNativeWindow::set_focusable");
+  m_flags[F::Focusable] = focusable;
   if (m_destroyed) return;
   gtk_window_set_accept_focus(m_window.get(), focusable ? TRUE : FALSE);
   gtk_window_set_focus_on_map(m_window.get(), focusable ? TRUE : FALSE);
@@ -269,15 +301,13 @@ void GtkNativeWindow::set_icon(std::optional<platform::RgbaImage> icon) {
 }
 
 void GtkNativeWindow::set_skip_taskbar(bool skip) {
-  assert_main_thread("GtkNativeWindow::set_skip_taskbar");
-  m_skip_taskbar = skip;
+  m_flags[F::SkipTaskbar] = skip;
   if (m_destroyed) return;
   gtk_window_set_skip_taskbar_hint(m_window.get(), skip ? TRUE : FALSE);
   gtk_window_set_skip_pager_hint(m_window.get(), skip ? TRUE : FALSE);
 }
 
-std::expected<void, std::string> GtkNativeWindow::set_cursor_grab(bool grab) {
-  assert_main_thread("GtkNativeWindow::set_cursor_grab");
+platform::Status GtkNativeWindow::set_cursor_grab(bool grab) {
   GdkWindow* window = gdk_window();
   if (!window) return std::unexpected(std::string(k_not_realized));
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
@@ -295,19 +325,13 @@ std::expected<void, std::string> GtkNativeWindow::set_cursor_grab(bool grab) {
   return {};
 }
 
-void GtkNativeWindow::set_cursor_visible(bool visible) {
-  assert_main_thread("GtkNativeWindow::set_cursor_visible");
-  m_cursor_visible = visible;
-  apply_cursor();
-}
-
 void GtkNativeWindow::set_cursor_icon(platform::CursorIcon icon) {
   assert_main_thread("GtkNativeWindow::set_cursor_icon");
   m_cursor_icon = icon;
   apply_cursor();
 }
 
-std::expected<void, std::string> GtkNativeWindow::set_cursor_position(const Position& position) {
+platform::Status GtkNativeWindow::set_cursor_position(const Position& position) {
   assert_main_thread("GtkNativeWindow::set_cursor_position");
   GdkWindow* window = gdk_window();
   GdkDevice* pointer = pointer_device();
@@ -318,14 +342,6 @@ std::expected<void, std::string> GtkNativeWindow::set_cursor_position(const Posi
   const auto offset = position.to_logical(scale_factor());
   gdk_device_warp(pointer, gtk_widget_get_screen(GTK_WIDGET(m_window.get())),
                   to_int(inner.x + offset.x), to_int(inner.y + offset.y));
-  return {};
-}
-
-std::expected<void, std::string> GtkNativeWindow::set_ignore_cursor_events(bool ignore) {
-  assert_main_thread("GtkNativeWindow::set_ignore_cursor_events");
-  m_ignore_cursor_events = ignore;
-  // Applied now when realised, otherwise on realisation.
-  apply_input_shape();
   return {};
 }
 
@@ -366,7 +382,7 @@ void GtkNativeWindow::set_background_color(std::optional<platform::Rgba> color) 
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
-std::expected<void, std::string> GtkNativeWindow::start_dragging() {
+platform::Status GtkNativeWindow::start_dragging() {
   assert_main_thread("GtkNativeWindow::start_dragging");
   GdkDevice* pointer = pointer_device();
   if (!gdk_window()) return std::unexpected(std::string(k_not_realized));
@@ -378,7 +394,7 @@ std::expected<void, std::string> GtkNativeWindow::start_dragging() {
   return {};
 }
 
-std::expected<void, std::string> GtkNativeWindow::start_resize_dragging(
+platform::Status GtkNativeWindow::start_resize_dragging(
     platform::ResizeDirection direction) {
   assert_main_thread("GtkNativeWindow::start_resize_dragging");
   GdkDevice* pointer = pointer_device();
@@ -407,14 +423,17 @@ void GtkNativeWindow::apply_wm_functions() {
   GdkWindow* window = gdk_window();
   if (!window) return;
   const bool closable = gtk_window_get_deletable(m_window.get());
-  if (m_resizable && m_maximizable && m_minimizable && closable) {
+  const bool resizable = m_flags[F::Resizable];
+  const bool maximizable = m_flags[F::Maximizable];
+  const bool minimizable = m_flags[F::Minimizable];
+  if (resizable && maximizable && minimizable && closable) {
     gdk_window_set_functions(window, GDK_FUNC_ALL);
     return;
   }
   int functions = GDK_FUNC_MOVE;
-  if (m_resizable) functions |= GDK_FUNC_RESIZE;
-  if (m_minimizable) functions |= GDK_FUNC_MINIMIZE;
-  if (m_maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (resizable) functions |= GDK_FUNC_RESIZE;
+  if (minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (maximizable) functions |= GDK_FUNC_MAXIMIZE;
   if (closable) functions |= GDK_FUNC_CLOSE;
   gdk_window_set_functions(window, GdkWMFunction(functions));
 }
@@ -424,7 +443,7 @@ void GtkNativeWindow::apply_cursor() {
   if (!window) return;
   GdkDisplay* display = gdk_window_get_display(window);
   GObjectPtr<GdkCursor> cursor;
-  if (!m_cursor_visible) {
+  if (!m_flags[F::CursorVisible]) {
     cursor = GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_for_display(display, GDK_BLANK_CURSOR));
   } else if (m_cursor_icon != platform::CursorIcon::Default) {
     const std::string name(cursor_name(m_cursor_icon));
@@ -437,7 +456,7 @@ void GtkNativeWindow::apply_cursor() {
 void GtkNativeWindow::apply_input_shape() {
   GdkWindow* window = gdk_window();
   if (!window) return;
-  if (m_ignore_cursor_events) {
+  if (m_flags[F::IgnoreCursorEvents]) {
     // An empty input region lets every pointer event through to what lies below.
     const GOwned<cairo_region_t, cairo_region_destroy> empty(cairo_region_create());
     gdk_window_input_shape_combine_region(window, empty.get(), 0, 0);

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "runtime/shells/gtk/gtk_event_loop.h"
+#include "runtime/shells/gtk/gtk_app_chrome.h"
 #include "runtime/shells/gtk/gtk_menu_presenter.h"
 #include "runtime/shells/gtk/main_thread.h"
 
@@ -145,9 +145,9 @@ void GtkStatusItem::remove_icon_file() {
 }
 
 std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
-GtkEventLoop::create_status_item(platform::StatusItemAttributes attributes,
+GtkAppChrome::create_status_item(platform::StatusItemAttributes attributes,
                                  platform::StatusItemEventHandler on_event) {
-  assert_main_thread("GtkEventLoop::create_status_item");
+  assert_main_thread("GtkAppChrome::create_status_item");
   return std::make_shared<GtkStatusItem>(
       std::move(attributes), std::move(on_event),
       [menus = std::weak_ptr<GtkMenuPresenter>(m_menus)](platform::MenuNodePtr menu) -> GtkWidget* {

@@ -9,6 +9,7 @@ namespace arvel::runtime::headless {
 
 using platform::Monitor;
 using platform::Theme;
+using F = platform::WindowFlag;
 namespace window_event = platform::window_event;
 
 namespace {
@@ -30,20 +31,23 @@ HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
                                const platform::WindowAttributes& attributes)
     : m_desktop(std::move(desktop)), m_attributes(attributes) {
   auto& s = m_state;
+  auto& flags = s.flags;
   s.title = attributes.title;
-  s.resizable = attributes.resizable;
-  s.maximizable = attributes.maximizable;
-  s.minimizable = attributes.minimizable;
-  s.closable = attributes.closable;
-  s.decorated = attributes.decorations;
-  s.visible = attributes.visible;
-  s.focusable = attributes.focusable;
-  s.always_on_top = attributes.always_on_top;
-  s.always_on_bottom = attributes.always_on_bottom;
-  s.visible_on_all_workspaces = attributes.visible_on_all_workspaces;
-  s.content_protected = attributes.content_protected;
-  s.skip_taskbar = attributes.skip_taskbar;
-  s.shadow = attributes.shadow;
+  flags[F::Resizable] = attributes.resizable;
+  flags[F::Maximizable] = attributes.maximizable;
+  flags[F::Minimizable] = attributes.minimizable;
+  flags[F::Closable] = attributes.closable;
+  flags[F::Decorated] = attributes.decorations;
+  flags[F::Visible] = attributes.visible;
+  flags[F::Enabled] = true;
+  flags[F::Focusable] = attributes.focusable;
+  flags[F::AlwaysOnTop] = attributes.always_on_top;
+  flags[F::AlwaysOnBottom] = attributes.always_on_bottom;
+  flags[F::VisibleOnAllWorkspaces] = attributes.visible_on_all_workspaces;
+  flags[F::ContentProtected] = attributes.content_protected;
+  flags[F::SkipTaskbar] = attributes.skip_taskbar;
+  flags[F::Shadow] = attributes.shadow;
+  flags[F::CursorVisible] = true;
   s.transparent = attributes.transparent;
   s.theme = attributes.theme;
   s.title_bar_style = attributes.title_bar_style;
@@ -83,7 +87,7 @@ HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
   if (const auto monitor = current_monitor()) {
     if (attributes.maximized) {
       m_before_maximize = Placement{m_outer_position, m_inner_size};
-      m_state.maximized = true;
+      m_state.flags[F::Maximized] = true;
       const auto& area = monitor->work_area;
       m_outer_position = area.position;
       m_inner_size =
@@ -91,13 +95,13 @@ HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
     }
     if (attributes.fullscreen) {
       m_before_fullscreen = Placement{m_outer_position, m_inner_size};
-      m_state.fullscreen = true;
+      m_state.flags[F::Fullscreen] = true;
       m_outer_position = monitor->position;
       m_inner_size = monitor->size;
     }
   } else {
-    m_state.maximized = attributes.maximized;
-    m_state.fullscreen = attributes.fullscreen;
+    m_state.flags[F::Maximized] = attributes.maximized;
+    m_state.flags[F::Fullscreen] = attributes.fullscreen;
   }
 }
 
@@ -132,54 +136,19 @@ PhysicalSize<std::uint32_t> HeadlessWindow::outer_size() const {
   return {m_inner_size.width, m_inner_size.height + frame_height()};
 }
 
+bool HeadlessWindow::flag(platform::WindowFlag flag) const {
+  m_desktop->assert_main_thread();
+  if (flag == F::Visible) return m_state.flags[F::Visible] && !m_desktop->application_hidden();
+  return m_state.flags[flag];
+}
+
 bool HeadlessWindow::is_fullscreen() const {
-  m_desktop->assert_main_thread();
-  return m_state.fullscreen;
-}
-
-bool HeadlessWindow::is_minimized() const {
-  m_desktop->assert_main_thread();
-  return m_state.minimized;
-}
-
-bool HeadlessWindow::is_maximized() const {
-  m_desktop->assert_main_thread();
-  return m_state.maximized;
+  return m_state.flags[F::Fullscreen] || m_state.flags[F::SimpleFullscreen];
 }
 
 bool HeadlessWindow::is_focused() const {
   m_desktop->assert_main_thread();
   return !m_closed && m_desktop->focused_window() == m_id;
-}
-
-bool HeadlessWindow::is_decorated() const {
-  m_desktop->assert_main_thread();
-  return m_state.decorated;
-}
-
-bool HeadlessWindow::is_resizable() const {
-  m_desktop->assert_main_thread();
-  return m_state.resizable;
-}
-
-bool HeadlessWindow::is_maximizable() const {
-  m_desktop->assert_main_thread();
-  return m_state.maximizable;
-}
-
-bool HeadlessWindow::is_minimizable() const {
-  m_desktop->assert_main_thread();
-  return m_state.minimizable;
-}
-
-bool HeadlessWindow::is_closable() const {
-  m_desktop->assert_main_thread();
-  return m_state.closable;
-}
-
-bool HeadlessWindow::is_visible() const {
-  m_desktop->assert_main_thread();
-  return m_state.visible && !m_desktop->application_hidden();
 }
 
 std::string HeadlessWindow::title() const {
@@ -196,16 +165,6 @@ std::optional<Monitor> HeadlessWindow::current_monitor() const {
 Theme HeadlessWindow::theme() const {
   m_desktop->assert_main_thread();
   return m_desktop->effective_theme(m_state.theme);
-}
-
-bool HeadlessWindow::is_enabled() const {
-  m_desktop->assert_main_thread();
-  return m_state.enabled;
-}
-
-bool HeadlessWindow::is_always_on_top() const {
-  m_desktop->assert_main_thread();
-  return m_state.always_on_top;
 }
 
 void HeadlessWindow::set_menu(platform::MenuNodePtr menu) {
@@ -235,15 +194,15 @@ std::vector<std::shared_ptr<HeadlessWebview>> HeadlessWindow::webviews() const {
 }
 
 void HeadlessWindow::simulate_resize(PhysicalSize<std::uint32_t> size) {
-  if (!alive() || !m_state.resizable || m_state.fullscreen || m_state.simple_fullscreen) return;
-  m_state.maximized = false;
+  if (!alive() || !m_state.flags[F::Resizable] || is_fullscreen()) return;
+  m_state.flags[F::Maximized] = false;
   m_before_maximize.reset();
   place(m_outer_position, clamp(size));
 }
 
 void HeadlessWindow::simulate_move(PhysicalPosition<std::int32_t> position) {
-  if (!alive() || m_state.fullscreen || m_state.simple_fullscreen) return;
-  m_state.maximized = false;
+  if (!alive() || is_fullscreen()) return;
+  m_state.flags[F::Maximized] = false;
   m_before_maximize.reset();
   place(position, m_inner_size);
 }
@@ -257,7 +216,7 @@ void HeadlessWindow::simulate_blur() {
 }
 
 void HeadlessWindow::simulate_close_request() {
-  if (alive() && m_state.closable) raise(window_event::CloseRequested{});
+  if (alive() && m_state.flags[F::Closable]) raise(window_event::CloseRequested{});
 }
 
 void HeadlessWindow::simulate_scale_factor_change(double scale_factor) {
@@ -285,7 +244,7 @@ void HeadlessWindow::raise(platform::ShellWindowEvent event) {
 }
 
 std::uint32_t HeadlessWindow::frame_height() const {
-  if (!m_state.decorated || m_state.fullscreen || m_state.simple_fullscreen ||
+  if (!m_state.flags[F::Decorated] || is_fullscreen() ||
       m_state.title_bar_style == platform::TitleBarStyle::Overlay) {
     return 0;
   }
@@ -350,13 +309,13 @@ void HeadlessWindow::change_frame(const std::function<void()>& change) {
   }
 }
 
-void HeadlessWindow::change_fullscreen(bool State::*mode, bool on) {
-  if (m_state.*mode == on) return;
-  const bool was_fullscreen = m_state.fullscreen || m_state.simple_fullscreen;
-  m_state.*mode = on;
-  const bool is_fullscreen = m_state.fullscreen || m_state.simple_fullscreen;
-  if (is_fullscreen == was_fullscreen) return;
-  if (is_fullscreen) {
+void HeadlessWindow::change_fullscreen(platform::WindowFlag mode, bool on) {
+  if (m_state.flags[mode] == on) return;
+  const bool was_fullscreen = is_fullscreen();
+  m_state.flags[mode] = on;
+  const bool now_fullscreen = is_fullscreen();
+  if (now_fullscreen == was_fullscreen) return;
+  if (now_fullscreen) {
     const auto monitor = current_monitor();
     if (!monitor) return;
     m_before_fullscreen = Placement{m_outer_position, m_inner_size};
@@ -382,7 +341,7 @@ void HeadlessWindow::set_limits(const std::optional<Size>& size, LimitSide width
 }
 
 void HeadlessWindow::apply_limits() {
-  if (m_state.fullscreen || m_state.simple_fullscreen) return;
+  if (is_fullscreen()) return;
   place(m_outer_position, clamp(m_inner_size));
 }
 
@@ -393,7 +352,7 @@ void HeadlessWindow::mark_closed() {
   m_desktop->unregister_window(m_id);
   m_desktop->raise(m_id, window_event::Destroyed{});
   m_closed = true;
-  m_state.visible = false;
+  m_state.flags[F::Visible] = false;
 }
 
 }  // namespace arvel::runtime::headless

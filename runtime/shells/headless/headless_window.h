@@ -30,34 +30,16 @@ class HeadlessWindow final : public platform::NativeWindow,
   // What the interface has no getter for, kept for tests to read.
   struct State {
     std::string title;
-    bool resizable = true;
-    bool maximizable = true;
-    bool minimizable = true;
-    bool closable = true;
-    bool decorated = true;
-    bool visible = true;  // the window's own flag; a hidden application hides it as well
-    bool minimized = false;
-    bool maximized = false;
-    bool fullscreen = false;
-    bool simple_fullscreen = false;
-    bool focusable = true;
-    bool enabled = true;
-    bool always_on_top = false;
-    bool always_on_bottom = false;
-    bool visible_on_all_workspaces = false;
-    bool content_protected = false;
-    bool skip_taskbar = false;
-    bool shadow = true;
+    // Every boolean attribute; `Visible` is the window's own flag (a hidden application hides the
+    // window as well).
+    platform::WindowFlags flags;
     bool transparent = false;
     std::optional<platform::Theme> theme;  // the window's own; none follows the application
     platform::TitleBarStyle title_bar_style = platform::TitleBarStyle::Visible;
     std::optional<Position> traffic_light_position;
     std::optional<platform::Rgba> background_color;
     std::optional<platform::RgbaImage> icon;
-    bool cursor_grab = false;
-    bool cursor_visible = true;
     platform::CursorIcon cursor_icon = platform::CursorIcon::Default;
-    bool ignore_cursor_events = false;
     // The last attention request; none when none is pending.
     std::optional<platform::UserAttentionType> user_attention;
     int redraw_requests = 0;
@@ -76,70 +58,38 @@ class HeadlessWindow final : public platform::NativeWindow,
 
   // NativeWindow.
   [[nodiscard]] platform::NativeWindowId id() const override { return m_id; }
+  [[nodiscard]] std::uint64_t raw_handle() const override;
+  [[nodiscard]] bool flag(platform::WindowFlag flag) const override;
+  platform::Status set_flag(platform::WindowFlag flag, bool on) override;
   [[nodiscard]] double scale_factor() const override;
   [[nodiscard]] PhysicalPosition<std::int32_t> inner_position() const override;
   [[nodiscard]] PhysicalPosition<std::int32_t> outer_position() const override;
   [[nodiscard]] PhysicalSize<std::uint32_t> inner_size() const override;
   [[nodiscard]] PhysicalSize<std::uint32_t> outer_size() const override;
-  [[nodiscard]] bool is_fullscreen() const override;
-  [[nodiscard]] bool is_minimized() const override;
-  [[nodiscard]] bool is_maximized() const override;
-  [[nodiscard]] bool is_focused() const override;
-  [[nodiscard]] bool is_decorated() const override;
-  [[nodiscard]] bool is_resizable() const override;
-  [[nodiscard]] bool is_maximizable() const override;
-  [[nodiscard]] bool is_minimizable() const override;
-  [[nodiscard]] bool is_closable() const override;
-  [[nodiscard]] bool is_visible() const override;
-  [[nodiscard]] std::string title() const override;
   [[nodiscard]] std::optional<platform::Monitor> current_monitor() const override;
-  [[nodiscard]] platform::Theme theme() const override;
-  [[nodiscard]] bool is_enabled() const override;
-  [[nodiscard]] bool is_always_on_top() const override;
-  [[nodiscard]] std::uint64_t raw_handle() const override;
-  void set_menu(platform::MenuNodePtr menu) override;
-  [[nodiscard]] platform::MenuNodePtr menu() const override;
-
-  void center() override;
-  void request_user_attention(std::optional<platform::UserAttentionType> type) override;
-  void set_enabled(bool enabled) override;
-  void set_resizable(bool resizable) override;
-  void set_maximizable(bool maximizable) override;
-  void set_minimizable(bool minimizable) override;
-  void set_closable(bool closable) override;
-  void set_title(const std::string& title) override;
-  void set_maximized(bool maximized) override;
-  void set_minimized(bool minimized) override;
-  void set_visible(bool visible) override;
-  void set_decorations(bool decorations) override;
-  void set_shadow(bool shadow) override;
-  void set_always_on_bottom(bool on_bottom) override;
-  void set_always_on_top(bool on_top) override;
-  void set_visible_on_all_workspaces(bool visible) override;
-  void set_content_protected(bool protected_) override;
   void set_inner_size(const Size& size) override;
   void set_min_inner_size(const std::optional<Size>& size) override;
   void set_max_inner_size(const std::optional<Size>& size) override;
   void set_size_constraints(const platform::WindowSizeConstraints& constraints) override;
   void set_outer_position(const Position& position) override;
-  void set_fullscreen(bool fullscreen) override;
-  void set_simple_fullscreen(bool fullscreen) override;
-  void set_focus() override;
-  void set_focusable(bool focusable) override;
-  void set_icon(std::optional<platform::RgbaImage> icon) override;
-  void set_skip_taskbar(bool skip) override;
-  std::expected<void, std::string> set_cursor_grab(bool grab) override;
-  void set_cursor_visible(bool visible) override;
-  void set_cursor_icon(platform::CursorIcon icon) override;
-  std::expected<void, std::string> set_cursor_position(const Position& position) override;
-  std::expected<void, std::string> set_ignore_cursor_events(bool ignore) override;
+  void center() override;
+  [[nodiscard]] std::string title() const override;
+  void set_title(const std::string& title) override;
+  [[nodiscard]] platform::Theme theme() const override;
+  void set_theme(std::optional<platform::Theme> theme) override;
   void set_title_bar_style(platform::TitleBarStyle style) override;
   void set_traffic_light_position(const Position& position) override;
-  void set_theme(std::optional<platform::Theme> theme) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
-  std::expected<void, std::string> start_dragging() override;
-  std::expected<void, std::string> start_resize_dragging(
-      platform::ResizeDirection direction) override;
+  void set_icon(std::optional<platform::RgbaImage> icon) override;
+  void set_menu(platform::MenuNodePtr menu) override;
+  [[nodiscard]] platform::MenuNodePtr menu() const override;
+  [[nodiscard]] bool is_focused() const override;
+  void set_focus() override;
+  void request_user_attention(std::optional<platform::UserAttentionType> type) override;
+  void set_cursor_icon(platform::CursorIcon icon) override;
+  platform::Status set_cursor_position(const Position& position) override;
+  platform::Status start_dragging() override;
+  platform::Status start_resize_dragging(platform::ResizeDirection direction) override;
   void request_redraw() override;
   void close() override;
 
@@ -188,6 +138,12 @@ class HeadlessWindow final : public platform::NativeWindow,
 
   // Asserts the loop's thread; false once the window is closed, when setters do nothing.
   [[nodiscard]] bool alive() const;
+  [[nodiscard]] bool is_fullscreen() const;  // in either fullscreen mode
+  // The flags with more to them than a stored value.
+  void set_maximized(bool maximized);
+  void set_minimized(bool minimized);
+  void set_visible(bool visible);
+  void set_focusable(bool focusable);
   void raise(platform::ShellWindowEvent event);
   [[nodiscard]] std::uint32_t frame_height() const;  // physical
   [[nodiscard]] PhysicalSize<std::uint32_t> clamp(PhysicalSize<std::uint32_t> size) const;
@@ -199,7 +155,7 @@ class HeadlessWindow final : public platform::NativeWindow,
   // Keeps the outer frame while the title bar comes or goes; the content takes the difference.
   void change_frame(const std::function<void()>& change);
   // Enters or leaves one of the two fullscreen modes; the monitor's bounds while in either.
-  void change_fullscreen(bool State::*mode, bool on);
+  void change_fullscreen(platform::WindowFlag mode, bool on);
   void set_limits(const std::optional<Size>& size, LimitSide width, LimitSide height);
   void apply_limits();
   void mark_closed();

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/platform/app_chrome.h"
 #include "runtime/platform/event_loop.h"
+#include "runtime/platform/shell.h"
+#include "runtime/platform/web_engine.h"
+#include "runtime/platform/window_system.h"
 #include "runtime/shells/headless/headless_desktop.h"
 #include "runtime/shells/headless/headless_options.h"
 #include "runtime/shells/headless/headless_status_item.h"
@@ -16,7 +20,8 @@
 
 namespace arvel::runtime::headless {
 
-// The event loop of the headless shell, on the thread that created it. Events are handled in
+// The headless shell: one simulated desktop that is the loop, the window system, the chrome and
+// the web engine at once. Its loop runs on the thread that created it. Events are handled in
 // the order they were queued: payloads posted through a proxy (from any thread) and the events
 // windows raise. The first pass starts with `NewEvents(Init)`; a pass runs until the queue is
 // empty, including what the handler queues meanwhile, and ends with `MainEventsCleared`. Once the
@@ -25,38 +30,40 @@ namespace arvel::runtime::headless {
 //
 // Besides the platform interface it holds the application-wide state for tests to read and
 // the entry points through which a test acts as the user or the system would.
-class HeadlessEventLoop final : public platform::EventLoop {
+class HeadlessShell final : public platform::Shell,
+                            public platform::EventLoop,
+                            public platform::WindowSystem,
+                            public platform::AppChrome,
+                            public platform::WebEngine {
  public:
-  [[nodiscard]] static std::unique_ptr<HeadlessEventLoop> create(HeadlessOptions options = {});
+  [[nodiscard]] static std::unique_ptr<HeadlessShell> create(HeadlessOptions options = {});
   // Ends the loop for proxies: their later payloads are refused.
-  ~HeadlessEventLoop() override;
-  HeadlessEventLoop(const HeadlessEventLoop&) = delete;
-  HeadlessEventLoop& operator=(const HeadlessEventLoop&) = delete;
+  ~HeadlessShell() override;
+  HeadlessShell(const HeadlessShell&) = delete;
+  HeadlessShell& operator=(const HeadlessShell&) = delete;
+
+  // Shell: this object is every part.
+  [[nodiscard]] platform::EventLoop& loop() override { return *this; }
+  [[nodiscard]] platform::WindowSystem& window_system() override { return *this; }
+  [[nodiscard]] platform::AppChrome& chrome() override { return *this; }
+  [[nodiscard]] platform::WebEngine& web() override { return *this; }
 
   // EventLoop.
   [[nodiscard]] std::shared_ptr<platform::EventLoopProxy> create_proxy() override;
   int run_return(const Handler& handler) override;
   std::optional<int> pump(const Handler& handler) override;
+
+  // WindowSystem.
   [[nodiscard]] std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError> create_window(
       const platform::WindowAttributes& attributes) override;
-  [[nodiscard]] std::shared_ptr<platform::NativeWebContext> create_web_context(
-      const std::optional<std::string>& data_directory, bool automation) override;
-  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
-  create_webview(platform::NativeWindow& window, platform::NativeWebContext& context,
-                 platform::WebviewAttributes attributes, platform::WebviewHandlers handlers,
-                 bool as_child) override;
-  [[nodiscard]] std::optional<std::string> webview_version() override;
   [[nodiscard]] std::optional<platform::Monitor> primary_monitor() override;
   [[nodiscard]] std::vector<platform::Monitor> available_monitors() override;
   [[nodiscard]] std::expected<PhysicalPosition<double>, RuntimeError> cursor_position() override;
-  void set_theme(std::optional<platform::Theme> theme) override;
+
+  // AppChrome; the dock and badge are the base's kept state (`dock()`).
   void show_application() override;
   void hide_application() override;
-  void set_activation_policy(platform::ActivationPolicy policy) override;
-  void set_dock_visibility(bool visible) override;
-  void set_badge_count(std::optional<std::int64_t> count) override;
-  void set_badge_label(std::optional<std::string> label) override;
-  void set_progress_bar(platform::ProgressBarStatus status) override;
+  void set_theme(std::optional<platform::Theme> theme) override;
   void set_menu_handlers(platform::MenuHandlers handlers) override;
   void set_application_menu(platform::MenuNodePtr menu) override;
   void popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
@@ -64,6 +71,15 @@ class HeadlessEventLoop final : public platform::EventLoop {
   [[nodiscard]] std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
   create_status_item(platform::StatusItemAttributes attributes,
                      platform::StatusItemEventHandler on_event) override;
+
+  // WebEngine.
+  [[nodiscard]] std::optional<std::string> version() override;
+  [[nodiscard]] std::shared_ptr<platform::NativeWebContext> create_web_context(
+      const std::optional<std::string>& data_directory, bool automation) override;
+  [[nodiscard]] std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
+  create_webview(platform::NativeWindow& window, platform::NativeWebContext& context,
+                 platform::WebviewAttributes attributes, platform::WebviewHandlers handlers,
+                 bool as_child) override;
   // Both answer when the loop next runs, as the system's data-store interface answers later.
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
@@ -75,11 +91,6 @@ class HeadlessEventLoop final : public platform::EventLoop {
   [[nodiscard]] bool has_ended() const { return m_exit_code.has_value(); }
   [[nodiscard]] std::optional<platform::Theme> app_theme() const;
   [[nodiscard]] bool is_application_hidden() const;
-  [[nodiscard]] platform::ActivationPolicy activation_policy() const;
-  [[nodiscard]] bool dock_visible() const;
-  [[nodiscard]] std::optional<std::int64_t> badge_count() const;
-  [[nodiscard]] std::optional<std::string> badge_label() const;
-  [[nodiscard]] platform::ProgressBarStatus progress_bar() const;
   [[nodiscard]] std::vector<platform::DataStoreIdentifier> data_stores() const;
 
   // The open windows, in the order they were made; a window by native id (none once closed).
@@ -114,7 +125,7 @@ class HeadlessEventLoop final : public platform::EventLoop {
   void simulate_reopen();
 
  private:
-  explicit HeadlessEventLoop(HeadlessOptions options);
+  explicit HeadlessShell(HeadlessOptions options);
   // Delivers what is queued (and `NewEvents(Init)` first on the first pass); the exit code once
   // the loop has ended.
   std::optional<int> iterate(const Handler& handler);
@@ -127,11 +138,6 @@ class HeadlessEventLoop final : public platform::EventLoop {
   platform::ControlFlow m_control_flow;
   bool m_started = false;
   std::optional<int> m_exit_code;
-  platform::ActivationPolicy m_activation_policy = platform::ActivationPolicy::Regular;
-  bool m_dock_visible = true;
-  std::optional<std::int64_t> m_badge_count;
-  std::optional<std::string> m_badge_label;
-  platform::ProgressBarStatus m_progress_bar;
   platform::MenuHandlers m_menu_handlers;
   platform::MenuNodePtr m_application_menu;
   std::optional<Popup> m_last_popup;

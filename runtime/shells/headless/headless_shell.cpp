@@ -1,4 +1,4 @@
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 
 #include <algorithm>
 #include <utility>
@@ -24,35 +24,35 @@ class HeadlessEventLoopProxy final : public platform::EventLoopProxy {
 
 }  // namespace
 
-std::unique_ptr<HeadlessEventLoop> HeadlessEventLoop::create(HeadlessOptions options) {
-  return std::unique_ptr<HeadlessEventLoop>(new HeadlessEventLoop(std::move(options)));
+std::unique_ptr<HeadlessShell> HeadlessShell::create(HeadlessOptions options) {
+  return std::unique_ptr<HeadlessShell>(new HeadlessShell(std::move(options)));
 }
 
-HeadlessEventLoop::HeadlessEventLoop(HeadlessOptions options)
+HeadlessShell::HeadlessShell(HeadlessOptions options)
     : m_options(std::move(options)), m_desktop(std::make_shared<HeadlessDesktop>(m_options)) {}
 
-HeadlessEventLoop::~HeadlessEventLoop() {
+HeadlessShell::~HeadlessShell() {
   m_desktop->queue()->close();
 }
 
 // --- Running ---------------------------------------------------------------------------------
 
-std::shared_ptr<platform::EventLoopProxy> HeadlessEventLoop::create_proxy() {
+std::shared_ptr<platform::EventLoopProxy> HeadlessShell::create_proxy() {
   return std::make_shared<HeadlessEventLoopProxy>(m_desktop->queue());
 }
 
-int HeadlessEventLoop::run_return(const Handler& handler) {
+int HeadlessShell::run_return(const Handler& handler) {
   while (true) {
     if (auto code = iterate(handler)) return *code;
     m_desktop->queue()->wait();
   }
 }
 
-std::optional<int> HeadlessEventLoop::pump(const Handler& handler) {
+std::optional<int> HeadlessShell::pump(const Handler& handler) {
   return iterate(handler);
 }
 
-std::optional<int> HeadlessEventLoop::iterate(const Handler& handler) {
+std::optional<int> HeadlessShell::iterate(const Handler& handler) {
   m_desktop->assert_main_thread();
   if (m_exit_code) return m_exit_code;
   if (!m_started) {
@@ -73,12 +73,12 @@ std::optional<int> HeadlessEventLoop::iterate(const Handler& handler) {
   return std::nullopt;
 }
 
-bool HeadlessEventLoop::deliver(const Handler& handler, ShellEvent event) {
+bool HeadlessShell::deliver(const Handler& handler, ShellEvent event) {
   handler(std::move(event), m_control_flow);
   return m_control_flow.is_exit();
 }
 
-int HeadlessEventLoop::finish(const Handler& handler) {
+int HeadlessShell::finish(const Handler& handler) {
   // What is still queued is dropped; posting fails from here on.
   m_desktop->queue()->close();
   handler(shell_event::LoopDestroyed{}, m_control_flow);
@@ -89,7 +89,7 @@ int HeadlessEventLoop::finish(const Handler& handler) {
 // --- Windows and web views -------------------------------------------------------------------
 
 std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError>
-HeadlessEventLoop::create_window(const platform::WindowAttributes& attributes) {
+HeadlessShell::create_window(const platform::WindowAttributes& attributes) {
   m_desktop->assert_main_thread();
   if (m_options.fail_create_window) {
     return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
@@ -97,14 +97,14 @@ HeadlessEventLoop::create_window(const platform::WindowAttributes& attributes) {
   return HeadlessWindow::create(m_desktop, attributes);
 }
 
-std::shared_ptr<platform::NativeWebContext> HeadlessEventLoop::create_web_context(
+std::shared_ptr<platform::NativeWebContext> HeadlessShell::create_web_context(
     const std::optional<std::string>& data_directory, bool automation) {
   m_desktop->assert_main_thread();
   return std::make_shared<HeadlessWebContext>(data_directory, automation);
 }
 
 std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
-HeadlessEventLoop::create_webview(platform::NativeWindow& window,
+HeadlessShell::create_webview(platform::NativeWindow& window,
                                   platform::NativeWebContext& context,
                                   platform::WebviewAttributes attributes,
                                   platform::WebviewHandlers handlers, bool as_child) {
@@ -125,24 +125,24 @@ HeadlessEventLoop::create_webview(platform::NativeWindow& window,
                                  std::move(attributes), std::move(handlers), as_child);
 }
 
-std::optional<std::string> HeadlessEventLoop::webview_version() {
+std::optional<std::string> HeadlessShell::version() {
   m_desktop->assert_main_thread();
   return m_options.webview_version;
 }
 
 // --- Monitors and the pointer ----------------------------------------------------------------
 
-std::optional<platform::Monitor> HeadlessEventLoop::primary_monitor() {
+std::optional<platform::Monitor> HeadlessShell::primary_monitor() {
   m_desktop->assert_main_thread();
   return m_desktop->primary_monitor();
 }
 
-std::vector<platform::Monitor> HeadlessEventLoop::available_monitors() {
+std::vector<platform::Monitor> HeadlessShell::available_monitors() {
   m_desktop->assert_main_thread();
   return m_desktop->monitors();
 }
 
-std::expected<PhysicalPosition<double>, RuntimeError> HeadlessEventLoop::cursor_position() {
+std::expected<PhysicalPosition<double>, RuntimeError> HeadlessShell::cursor_position() {
   m_desktop->assert_main_thread();
   if (auto position = m_desktop->cursor_position()) return *position;
   return std::unexpected(RuntimeError(RuntimeError::Kind::FailedToGetCursorPosition));
@@ -150,64 +150,39 @@ std::expected<PhysicalPosition<double>, RuntimeError> HeadlessEventLoop::cursor_
 
 // --- The application -------------------------------------------------------------------------
 
-void HeadlessEventLoop::set_theme(std::optional<platform::Theme> theme) {
+void HeadlessShell::set_theme(std::optional<platform::Theme> theme) {
   m_desktop->assert_main_thread();
   m_desktop->set_app_theme(theme);
 }
 
-void HeadlessEventLoop::show_application() {
+void HeadlessShell::show_application() {
   m_desktop->assert_main_thread();
   m_desktop->set_application_hidden(false);
 }
 
-void HeadlessEventLoop::hide_application() {
+void HeadlessShell::hide_application() {
   m_desktop->assert_main_thread();
   m_desktop->set_application_hidden(true);
 }
 
-void HeadlessEventLoop::set_activation_policy(platform::ActivationPolicy policy) {
-  m_desktop->assert_main_thread();
-  m_activation_policy = policy;
-}
-
-void HeadlessEventLoop::set_dock_visibility(bool visible) {
-  m_desktop->assert_main_thread();
-  m_dock_visible = visible;
-}
-
-void HeadlessEventLoop::set_badge_count(std::optional<std::int64_t> count) {
-  m_desktop->assert_main_thread();
-  m_badge_count = count;
-}
-
-void HeadlessEventLoop::set_badge_label(std::optional<std::string> label) {
-  m_desktop->assert_main_thread();
-  m_badge_label = std::move(label);
-}
-
-void HeadlessEventLoop::set_progress_bar(platform::ProgressBarStatus status) {
-  m_desktop->assert_main_thread();
-  m_progress_bar = status;
-}
-
-void HeadlessEventLoop::set_menu_handlers(platform::MenuHandlers handlers) {
+void HeadlessShell::set_menu_handlers(platform::MenuHandlers handlers) {
   m_desktop->assert_main_thread();
   m_menu_handlers = std::move(handlers);
 }
 
-void HeadlessEventLoop::set_application_menu(platform::MenuNodePtr menu) {
+void HeadlessShell::set_application_menu(platform::MenuNodePtr menu) {
   m_desktop->assert_main_thread();
   m_application_menu = std::move(menu);
 }
 
-void HeadlessEventLoop::popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
+void HeadlessShell::popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
                                    std::optional<PhysicalPosition<double>> position) {
   m_desktop->assert_main_thread();
   m_last_popup = Popup{window.id(), std::move(menu), position};
 }
 
 std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
-HeadlessEventLoop::create_status_item(platform::StatusItemAttributes attributes,
+HeadlessShell::create_status_item(platform::StatusItemAttributes attributes,
                                       platform::StatusItemEventHandler on_event) {
   m_desktop->assert_main_thread();
   auto item = std::make_shared<HeadlessStatusItem>(m_desktop, std::move(attributes),
@@ -217,7 +192,7 @@ HeadlessEventLoop::create_status_item(platform::StatusItemAttributes attributes,
   return item;
 }
 
-std::vector<std::shared_ptr<HeadlessStatusItem>> HeadlessEventLoop::status_items() const {
+std::vector<std::shared_ptr<HeadlessStatusItem>> HeadlessShell::status_items() const {
   m_desktop->assert_main_thread();
   std::vector<std::shared_ptr<HeadlessStatusItem>> out;
   for (const auto& weak : m_status_items) {
@@ -226,19 +201,19 @@ std::vector<std::shared_ptr<HeadlessStatusItem>> HeadlessEventLoop::status_items
   return out;
 }
 
-std::shared_ptr<HeadlessStatusItem> HeadlessEventLoop::status_item(const std::string& id) const {
+std::shared_ptr<HeadlessStatusItem> HeadlessShell::status_item(const std::string& id) const {
   for (auto& item : status_items()) {
     if (item->attributes().id == id) return item;
   }
   return nullptr;
 }
 
-platform::MenuNodePtr HeadlessEventLoop::application_menu() const {
+platform::MenuNodePtr HeadlessShell::application_menu() const {
   m_desktop->assert_main_thread();
   return m_application_menu;
 }
 
-std::optional<HeadlessEventLoop::Popup> HeadlessEventLoop::last_popup() const {
+std::optional<HeadlessShell::Popup> HeadlessShell::last_popup() const {
   m_desktop->assert_main_thread();
   return m_last_popup;
 }
@@ -256,7 +231,7 @@ platform::MenuNodePtr find_item(const platform::MenuNodePtr& menu, const std::st
 }
 }  // namespace
 
-bool HeadlessEventLoop::activate_menu_item(const std::string& id) {
+bool HeadlessShell::activate_menu_item(const std::string& id) {
   m_desktop->assert_main_thread();
   std::vector<platform::MenuNodePtr> shown;
   for (const auto& window : windows()) shown.push_back(window->menu());
@@ -279,7 +254,7 @@ bool HeadlessEventLoop::activate_menu_item(const std::string& id) {
   return true;
 }
 
-void HeadlessEventLoop::fetch_data_store_identifiers(
+void HeadlessShell::fetch_data_store_identifiers(
     std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
         done) {
   m_desktop->assert_main_thread();
@@ -287,7 +262,7 @@ void HeadlessEventLoop::fetch_data_store_identifiers(
   m_desktop->defer([this, done = std::move(done)] { done(m_options.data_stores); });
 }
 
-void HeadlessEventLoop::remove_data_store(
+void HeadlessShell::remove_data_store(
     const platform::DataStoreIdentifier& id,
     std::function<void(std::expected<void, std::string>)> done) {
   m_desktop->assert_main_thread();
@@ -302,57 +277,32 @@ void HeadlessEventLoop::remove_data_store(
 
 // --- For tests -------------------------------------------------------------------------------
 
-std::optional<platform::Theme> HeadlessEventLoop::app_theme() const {
+std::optional<platform::Theme> HeadlessShell::app_theme() const {
   m_desktop->assert_main_thread();
   return m_desktop->app_theme();
 }
 
-bool HeadlessEventLoop::is_application_hidden() const {
+bool HeadlessShell::is_application_hidden() const {
   m_desktop->assert_main_thread();
   return m_desktop->application_hidden();
 }
 
-platform::ActivationPolicy HeadlessEventLoop::activation_policy() const {
-  m_desktop->assert_main_thread();
-  return m_activation_policy;
-}
-
-bool HeadlessEventLoop::dock_visible() const {
-  m_desktop->assert_main_thread();
-  return m_dock_visible;
-}
-
-std::optional<std::int64_t> HeadlessEventLoop::badge_count() const {
-  m_desktop->assert_main_thread();
-  return m_badge_count;
-}
-
-std::optional<std::string> HeadlessEventLoop::badge_label() const {
-  m_desktop->assert_main_thread();
-  return m_badge_label;
-}
-
-platform::ProgressBarStatus HeadlessEventLoop::progress_bar() const {
-  m_desktop->assert_main_thread();
-  return m_progress_bar;
-}
-
-std::vector<platform::DataStoreIdentifier> HeadlessEventLoop::data_stores() const {
+std::vector<platform::DataStoreIdentifier> HeadlessShell::data_stores() const {
   m_desktop->assert_main_thread();
   return m_options.data_stores;
 }
 
-std::vector<std::shared_ptr<HeadlessWindow>> HeadlessEventLoop::windows() const {
+std::vector<std::shared_ptr<HeadlessWindow>> HeadlessShell::windows() const {
   m_desktop->assert_main_thread();
   return m_desktop->windows();
 }
 
-std::shared_ptr<HeadlessWindow> HeadlessEventLoop::window(platform::NativeWindowId id) const {
+std::shared_ptr<HeadlessWindow> HeadlessShell::window(platform::NativeWindowId id) const {
   m_desktop->assert_main_thread();
   return m_desktop->window(id);
 }
 
-void HeadlessEventLoop::add_data_store(const platform::DataStoreIdentifier& id) {
+void HeadlessShell::add_data_store(const platform::DataStoreIdentifier& id) {
   m_desktop->assert_main_thread();
   if (std::find(m_options.data_stores.begin(), m_options.data_stores.end(), id) ==
       m_options.data_stores.end()) {
@@ -360,36 +310,36 @@ void HeadlessEventLoop::add_data_store(const platform::DataStoreIdentifier& id) 
   }
 }
 
-void HeadlessEventLoop::set_fail_create_window(bool fail) {
+void HeadlessShell::set_fail_create_window(bool fail) {
   m_desktop->assert_main_thread();
   m_options.fail_create_window = fail;
 }
 
-void HeadlessEventLoop::set_fail_create_webview(std::optional<std::string> cause) {
+void HeadlessShell::set_fail_create_webview(std::optional<std::string> cause) {
   m_desktop->assert_main_thread();
   m_options.fail_create_webview = std::move(cause);
 }
 
-void HeadlessEventLoop::set_cursor_position(std::optional<PhysicalPosition<double>> position) {
+void HeadlessShell::set_cursor_position(std::optional<PhysicalPosition<double>> position) {
   m_desktop->assert_main_thread();
   m_desktop->set_cursor_position(position);
 }
 
-void HeadlessEventLoop::set_system_theme(platform::Theme theme) {
+void HeadlessShell::set_system_theme(platform::Theme theme) {
   m_desktop->assert_main_thread();
   m_desktop->set_system_theme(theme);
 }
 
-void HeadlessEventLoop::simulate_open_urls(std::vector<std::string> urls) {
+void HeadlessShell::simulate_open_urls(std::vector<std::string> urls) {
   m_desktop->assert_main_thread();
   m_desktop->queue()->push(ShellEvent{shell_event::Opened{std::move(urls)}});
 }
 
-void HeadlessEventLoop::simulate_reopen() {
+void HeadlessShell::simulate_reopen() {
   m_desktop->assert_main_thread();
   const auto open = m_desktop->windows();
   const bool visible =
-      std::any_of(open.begin(), open.end(), [](const auto& w) { return w->is_visible(); });
+      std::any_of(open.begin(), open.end(), [](const auto& w) { return w->flag(platform::WindowFlag::Visible); });
   m_desktop->queue()->push(ShellEvent{shell_event::Reopen{visible}});
 }
 
