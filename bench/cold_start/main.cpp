@@ -14,7 +14,7 @@ int main() {
   arvel::set_current_thread_name("main");
   arvel::Builder builder;
   arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
-  builder.event_loop(arvel::runtime::gtk::create_event_loop);
+  builder.shell(arvel::runtime::gtk::create_shell);
   builder.plugin(arvel::bench::make_cold_start_plugin());
   const auto result = builder.run(std::move(context));
   arvel::fatal("error while running arvel application: " + result.error().debug_string());

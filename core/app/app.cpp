@@ -18,6 +18,7 @@
 #include "core/tray/tray_plugin.h"
 #include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
+#include "runtime/platform/app_chrome.h"
 #include "core/webview/webview_plugin.h"
 #include "core/window/window_builder.h"
 #include "core/window/window_plugin.h"
@@ -68,8 +69,8 @@ const std::vector<std::string>& core_plugin_names() {
 Builder::Builder()
     : m_invoke_key(draw_invoke_key()), m_invoke_script(scripts::invoke_script(m_invoke_key)) {}
 
-Builder& Builder::event_loop(EventLoopFactory factory) {
-  m_event_loop = std::move(factory);
+Builder& Builder::shell(ShellFactory factory) {
+  m_shell = std::move(factory);
   return *this;
 }
 
@@ -104,18 +105,18 @@ Builder& Builder::channel_interceptor(ChannelInterceptor interceptor) {
 }
 
 Result<App> Builder::build(Context context) {
-  if (!m_event_loop) fatal("no event loop was given to the application builder");
+  if (!m_shell) fatal("no shell was given to the application builder");
   auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
   manager->set_invoke_script(m_invoke_script);
   manager->set_invoke_handler(std::move(m_invoke_handler));
   manager->set_channel_interceptor(std::move(m_channel_interceptor));
-  auto runtime = std::make_unique<runtime::Runtime>(m_event_loop());
+  auto runtime = std::make_unique<runtime::Runtime>(m_shell());
   AppHandle handle(runtime->handle(), manager);
   const auto& settings = manager->config().plugins;
 
   // Menu activations reach the loop as application messages (a failed post is dropped); the Quit
   // item asks the application to exit, as the system's quit does.
-  runtime->event_loop().set_menu_handlers(runtime::platform::MenuHandlers{
+  runtime->shell().chrome().set_menu_handlers(runtime::platform::MenuHandlers{
       .activated =
           [events = handle.runtime()](const std::string& id) {
             (void)events.send_event(EventLoopMessage(event_loop_messages::MenuEvent{id}));

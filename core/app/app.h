@@ -19,7 +19,7 @@ class App;
 
 using SetupHook = std::function<Result<void>(App&)>;
 using RunCallback = std::function<void(const AppHandle&, const RunEvent&)>;
-using EventLoopFactory = std::function<std::unique_ptr<runtime::platform::EventLoop>()>;
+using ShellFactory = std::function<std::unique_ptr<runtime::platform::Shell>()>;
 // Builds the application menu while the application is built.
 using MenuFactory = std::function<Result<Menu>(const AppHandle&)>;
 
@@ -66,7 +66,7 @@ class Builder {
   Builder();
 
   // The shell whose event loop the application runs on.
-  Builder& event_loop(EventLoopFactory factory);
+  Builder& shell(ShellFactory factory);
   Builder& plugin(std::shared_ptr<Plugin> plugin);
   Builder& setup(SetupHook hook);
   // The application menu, built and installed before the plugins are registered. Without one
@@ -88,7 +88,7 @@ class Builder {
  private:
   std::string m_invoke_key;
   std::string m_invoke_script;
-  EventLoopFactory m_event_loop;
+  ShellFactory m_shell;
   std::vector<std::shared_ptr<Plugin>> m_plugins;
   SetupHook m_setup;
   MenuFactory m_menu;

@@ -12,7 +12,7 @@ int main() {
   // The builder comes first: it draws the invoke key before anything else exists.
   arvel::Builder builder;
   arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
-  builder.event_loop(arvel::runtime::gtk::create_event_loop);
+  builder.shell(arvel::runtime::gtk::create_shell);
   const auto result = builder.run(std::move(context));
   // `run` returns only when building the application failed.
   arvel::fatal("error while running arvel application: " + result.error().debug_string());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <expected>
 #include <type_traits>
 #include <utility>
 
@@ -19,10 +18,6 @@ template <typename T>
 struct Flatten<Result<T>> {
   using type = T;
 };
-template <>
-struct Flatten<void> {
-  using type = void;
-};
 
 }  // namespace main_thread_detail
 
@@ -34,33 +29,13 @@ template <typename F>
 auto call_on_main_thread(const runtime::RuntimeHandle& runtime, F&& fn)
     -> Result<typename main_thread_detail::Flatten<std::invoke_result_t<F&>>::type> {
   using R = std::invoke_result_t<F&>;
-  using Out = Result<typename main_thread_detail::Flatten<R>::type>;
-  if (runtime.is_main_thread()) {
-    if constexpr (std::is_void_v<R>) {
-      fn();
-      return Out{};
-    } else {
-      return Out(fn());
-    }
-  }
-  // `fn` is borrowed: the posted task runs (or is dropped) before the reply channel closes, and
-  // this call waits for that.
-  using Carried = std::conditional_t<std::is_void_v<R>, bool, R>;
-  auto answer = runtime::detail::request<Carried>(*runtime.context(), [&](auto reply) {
-    return runtime::Message(runtime::message::Task{[&fn, reply = std::move(reply)]() mutable {
-      if constexpr (std::is_void_v<R>) {
-        fn();
-        reply.send(true);
-      } else {
-        reply.send(fn());
-      }
-    }});
-  });
+  // `fn` is borrowed: the call runs (or is dropped) before the answer comes, and this waits.
+  auto answer = runtime.call([&fn](runtime::ShellAccess&) { return fn(); });
   if (!answer) return std::unexpected(error::FailedToReceiveMessage{});
   if constexpr (std::is_void_v<R>) {
-    return Out{};
+    return {};
   } else {
-    return Out(std::move(*answer));
+    return std::move(*answer);
   }
 }
 

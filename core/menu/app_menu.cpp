@@ -3,6 +3,8 @@
 #include "core/manager/app_manager.h"
 #include "core/menu/menus.h"
 #include "core/window/window.h"
+#include "runtime/platform/app_chrome.h"
+#include "runtime/runtime_context.h"
 
 namespace arvel {
 
@@ -11,11 +13,11 @@ namespace arvel {
 Result<std::optional<Menu>> AppHandle::set_menu(const Menu& menu) const {
   MenuManager& menus = manager().menus();
   auto previous = call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
-    auto& loop = m_runtime.context()->event_loop();
+    auto& chrome = m_runtime.context()->shell().chrome();
     menus.stash(menu);
     auto previous = menus.replace_app_menu(menu);
-    if (previous) loop.set_application_menu(nullptr);
-    loop.set_application_menu(menu.node());
+    if (previous) chrome.set_application_menu(nullptr);
+    chrome.set_application_menu(menu.node());
     return previous;
   });
   if (!previous) return previous;
@@ -31,7 +33,7 @@ Result<std::optional<Menu>> AppHandle::remove_menu() const {
   MenuManager& menus = manager().menus();
   auto previous = call_on_main_thread(m_runtime, [&]() -> std::optional<Menu> {
     auto previous = menus.replace_app_menu(std::nullopt);
-    if (previous) m_runtime.context()->event_loop().set_application_menu(nullptr);
+    if (previous) m_runtime.context()->shell().chrome().set_application_menu(nullptr);
     return previous;
   });
   if (previous && *previous) release_menu_if_unused(*this, (*previous)->id());

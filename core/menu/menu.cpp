@@ -27,14 +27,14 @@ Result<Menu> Menu::with_items(const AppHandle& app, const std::vector<MenuItemKi
 
 Result<void> MenuObject::popup(const Window& window, std::optional<runtime::Position> position) const {
   return menu_detail::call_with_native_window(
-      window, [&](platform::NativeWindow& native, platform::EventLoop& loop) -> Result<void> {
+      window, [&](platform::NativeWindow& native, platform::AppChrome& chrome) -> Result<void> {
         std::optional<runtime::PhysicalPosition<double>> at;
         if (position) {
           const auto physical = position->to_physical(native.scale_factor());
           at = runtime::PhysicalPosition<double>{static_cast<double>(physical.x),
                                                  static_cast<double>(physical.y)};
         }
-        loop.popup_menu(native, node(), at);
+        chrome.popup_menu(native, node(), at);
         return {};
       });
 }

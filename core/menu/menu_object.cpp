@@ -1,9 +1,8 @@
 #include "core/menu/menu_object.h"
 
-#include <cassert>
-
 #include "core/app/app_handle.h"
 #include "core/menu/menus.h"
+#include "utils/fatal.h"
 #include "utils/image/rgba_icon.h"
 
 namespace arvel {
@@ -33,7 +32,7 @@ std::optional<AppHandle> MenuObject::app_handle() const {
 }
 
 const platform::MenuNodePtr& MenuObject::node() const {
-  assert(runtime().is_main_thread() && "menu nodes are used on the main thread only");
+  if (!runtime().is_main_thread()) fatal("menu nodes are used on the main thread only");
   return m_inner->node;
 }
 

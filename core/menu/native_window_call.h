@@ -1,26 +1,21 @@
 #pragma once
 
-#include "core/app/main_thread_call.h"
+#include "core/app/error.h"
 #include "core/window/window.h"
+#include "runtime/platform/app_chrome.h"
+#include "runtime/platform/native_window.h"
+#include "runtime/platform/shell.h"
 
 namespace arvel::menu_detail {
 
-// Runs `fn(native_window, event_loop)` on the main thread for `window`; `FailedToReceiveMessage`
+// Runs `fn(native_window, chrome)` on the main thread for `window`; `FailedToReceiveMessage`
 // when the native window is gone, as a window getter reports it.
 template <typename F>
 Result<void> call_with_native_window(const Window& window, F&& fn) {
-  const auto& context = window.dispatcher().context();
-  const runtime::WindowId id = window.id();
-  return call_on_main_thread(window.app_handle().runtime(), [&]() -> Result<void> {
-    auto& windows = context->windows();
-    auto it = windows.find(id);
-    if (it == windows.end() || !it->second.window) {
-      return std::unexpected(error::FailedToReceiveMessage{});
-    }
-    // Kept alive for the whole call.
-    const auto native = it->second.window;
-    return fn(*native, context->event_loop());
-  });
+  auto answer = window.dispatcher().call(
+      [&fn](runtime::WindowAccess& w) -> Result<void> { return fn(w.window, w.shell.chrome()); });
+  if (!answer) return std::unexpected(error::FailedToReceiveMessage{});
+  return std::move(*answer);
 }
 
 }  // namespace arvel::menu_detail

@@ -11,7 +11,7 @@ Result<std::optional<Menu>> Window::set_menu(const Menu& menu) const {
   WindowMenuSlot& slot = *m_inner->menu;
   std::optional<Menu> own;
   auto installed = menu_detail::call_with_native_window(
-      *this, [&](runtime::platform::NativeWindow& native, runtime::platform::EventLoop&) {
+      *this, [&](runtime::platform::NativeWindow& native, runtime::platform::AppChrome&) {
         app.manager().menus().stash(menu);
         native.set_menu(menu.node());
         std::lock_guard lock(slot.mutex);
@@ -36,7 +36,7 @@ Result<std::optional<Menu>> Window::remove_menu() const {
   WindowMenuSlot& slot = *m_inner->menu;
   std::optional<Menu> own;
   auto removed = menu_detail::call_with_native_window(
-      *this, [&](runtime::platform::NativeWindow& native, runtime::platform::EventLoop&) {
+      *this, [&](runtime::platform::NativeWindow& native, runtime::platform::AppChrome&) {
         native.set_menu(nullptr);
         std::lock_guard lock(slot.mutex);
         own = std::exchange(slot.menu, std::nullopt);

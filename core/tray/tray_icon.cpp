@@ -1,6 +1,8 @@
 #include "core/tray/tray_icon.h"
 
 #include "core/app/main_thread_call.h"
+#include "runtime/platform/app_chrome.h"
+#include "runtime/runtime_context.h"
 #include "core/manager/app_manager.h"
 #include "runtime/runtime_context.h"
 #include "utils/image/rgba_icon.h"
@@ -155,7 +157,7 @@ Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) {
   // Pointer events reach the application as tray event-loop messages, as menu activations do.
   auto created = call_on_main_thread(
       app.runtime(), [&]() -> Result<std::shared_ptr<platform::NativeStatusItem>> {
-        auto item = app.runtime().context()->event_loop().create_status_item(
+        auto item = app.runtime().context()->shell().chrome().create_status_item(
             std::move(m_attributes), [runtime = app.runtime()](platform::StatusItemEvent event) {
               (void)runtime.send_event(
                   EventLoopMessage{event_loop_messages::TrayIconEvent{from_native(event)}});

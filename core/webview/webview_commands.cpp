@@ -11,14 +11,16 @@
 #include "core/webview/webview_commands_json.h"
 #include "core/window/dpi_json.h"
 #include "core/window/window_builder.h"
+#include "runtime/platform/native_webview.h"
 #include "utils/config/color.h"
 #include "utils/config/window_config.h"
+#include "utils/try.h"
 
 namespace arvel::webview_commands {
 namespace {
 
-namespace wm = runtime::webview_message;
 using Label = std::optional<std::string>;
+using runtime::platform::NativeWebview;
 
 // Absent, null or empty: the calling web view; otherwise the registered web view of that label.
 Result<Webview> resolve(const Webview& caller, const Label& label) {
@@ -27,19 +29,12 @@ Result<Webview> resolve(const Webview& caller, const Label& label) {
   return std::unexpected(error::WebviewNotFound{});
 }
 
-Result<void> post(const Webview& webview, runtime::WebviewMessage message) {
-  if (auto sent = webview.dispatcher().send(std::move(message)); !sent) {
-    return std::unexpected(Error(sent.error()));
-  }
+// A setter or action on the web view `label` names: resolved, then `apply` posts the change.
+template <typename Apply>
+Result<void> post_to(const Webview& caller, const Label& label, Apply apply) {
+  auto webview = ARVEL_TRY(resolve(caller, label));
+  ARVEL_TRY(apply(webview.dispatcher()));
   return {};
-}
-
-// A setter or action on the web view `label` names: resolved, then its message posted.
-template <typename Make>
-Result<void> post_to(const Webview& caller, const Label& label, Make make) {
-  auto webview = resolve(caller, label);
-  if (!webview) return std::unexpected(std::move(webview.error()));
-  return post(*webview, make());
 }
 
 constexpr auto k_label = param::value<Label>("label");
@@ -54,19 +49,13 @@ void add_getters(CommandSet& commands) {
            })
       .add("webview_position", Execution::Task, params(param::webview(), k_label),
            [](const Webview& caller, const Label& label) -> Result<json::Value> {
-             auto webview = resolve(caller, label);
-             if (!webview) return std::unexpected(std::move(webview.error()));
-             auto position = webview->dispatcher().position();
-             if (!position) return std::unexpected(Error(position.error()));
-             return json::Value(*position);
+             auto webview = ARVEL_TRY(resolve(caller, label));
+             return json::Value(ARVEL_TRY(webview.dispatcher().position()));
            })
       .add("webview_size", Execution::Task, params(param::webview(), k_label),
            [](const Webview& caller, const Label& label) -> Result<json::Value> {
-             auto webview = resolve(caller, label);
-             if (!webview) return std::unexpected(std::move(webview.error()));
-             auto size = webview->dispatcher().size();
-             if (!size) return std::unexpected(Error(size.error()));
-             return json::Value(*size);
+             auto webview = ARVEL_TRY(resolve(caller, label));
+             return json::Value(ARVEL_TRY(webview.dispatcher().size()));
            });
 }
 
@@ -75,60 +64,76 @@ void add_setters(CommandSet& commands) {
       .add("set_webview_position", Execution::Task,
            params(param::webview(), k_label, param::value<runtime::Position>("value")),
            [](const Webview& caller, const Label& label, runtime::Position value) {
-             return post_to(caller, label, [&] { return wm::SetPosition{value}; });
+             return post_to(caller, label, [&](auto& d) { return d.set_position(value); });
            })
       .add("set_webview_size", Execution::Task,
            params(param::webview(), k_label, param::value<runtime::Size>("value")),
            [](const Webview& caller, const Label& label, runtime::Size value) {
-             return post_to(caller, label, [&] { return wm::SetSize{value}; });
+             return post_to(caller, label, [&](auto& d) { return d.set_size(value); });
            })
       .add("set_webview_zoom", Execution::Task,
            params(param::webview(), k_label, param::value<double>("value")),
            [](const Webview& caller, const Label& label, double value) {
-             return post_to(caller, label, [&] { return wm::SetZoom{value}; });
+             return post_to(caller, label, [&](auto& d) {
+               return d.attempt("failed to set webview zoom: ", &NativeWebview::set_zoom, value);
+             });
            })
       .add("set_webview_auto_resize", Execution::Task,
            params(param::webview(), k_label, param::value<bool>("value")),
            [](const Webview& caller, const Label& label, bool value) {
-             return post_to(caller, label, [&] { return wm::SetAutoResize{value}; });
+             return post_to(caller, label, [&](auto& d) { return d.set_auto_resize(value); });
            })
       .add("set_webview_background_color", Execution::Task,
            params(param::webview(), k_label, param::value<std::optional<config::Color>>("value")),
            [](const Webview& caller, const Label& label, std::optional<config::Color> value) {
-             return post_to(caller, label, [&] {
-               std::optional<runtime::platform::Rgba> color;
-               if (value)
-                 color =
-                     runtime::platform::Rgba{value->red, value->green, value->blue, value->alpha};
-               return wm::SetBackgroundColor{color};
+             std::optional<runtime::platform::Rgba> color;
+             if (value) {
+               color = runtime::platform::Rgba{value->red, value->green, value->blue, value->alpha};
+             }
+             return post_to(caller, label, [&](auto& d) {
+               return d.post([color](runtime::WebviewAccess& w) {
+                 w.webview.set_background_color(color);
+               });
              });
            });
 }
 
 // Commands that take only the label.
 void add_actions(CommandSet& commands) {
-  auto action = [&commands]<typename M>(const char* name, M) {
-    commands.add(name, Execution::Task, params(param::webview(), k_label),
-                 [](const Webview& caller, const Label& label) {
-                   return post_to(caller, label, [] { return M{}; });
-                 });
+  // Each posts a change of the web view; its failure is logged after the text given.
+  using Change = std::expected<void, std::string> (NativeWebview::*)();
+  constexpr std::tuple<const char*, Change, const char*> k_actions[] = {
+      {"set_webview_focus", &NativeWebview::focus, "failed to focus webview: "},
+      {"print", &NativeWebview::print, "failed to print: "},
+      {"clear_all_browsing_data", &NativeWebview::clear_all_browsing_data,
+       "failed to clear webview browsing data: "},
   };
-  action("set_webview_focus", wm::SetFocus{});
-  action("webview_show", wm::Show{});
-  action("webview_hide", wm::Hide{});
-  action("print", wm::Print{});
-  action("clear_all_browsing_data", wm::ClearAllBrowsingData{});
+  for (const auto& [name, change, failure] : k_actions) {
+    commands.add(name, Execution::Task, params(param::webview(), k_label),
+                 [change, failure](const Webview& caller, const Label& label) {
+                   return post_to(caller, label,
+                                  [&](auto& d) { return d.attempt(failure, change); });
+                 });
+  }
+  for (const auto& [name, visible] : {std::pair{"webview_show", true}, {"webview_hide", false}}) {
+    commands.add(name, Execution::Task, params(param::webview(), k_label),
+                 [visible](const Webview& caller, const Label& label) {
+                   return post_to(caller, label, [&](auto& d) {
+                     return d.attempt("failed to change webview visibility: ",
+                                      &NativeWebview::set_visible, visible);
+                   });
+                 });
+  }
 }
 
 void add_lifecycle(CommandSet& commands) {
   commands
       .add("webview_close", Execution::Task, params(param::webview(), k_label),
            [](const Webview& caller, const Label& label) -> Result<void> {
-             auto webview = resolve(caller, label);
-             if (!webview) return std::unexpected(std::move(webview.error()));
-             if (auto sent = post(*webview, wm::Close{}); !sent) return sent;
+             auto webview = ARVEL_TRY(resolve(caller, label));
+             ARVEL_TRY(webview.dispatcher().close());
              // The label leaves the registry now, whenever the native web view goes.
-             webview->app_handle().manager().webviews().remove(webview->label());
+             webview.app_handle().manager().webviews().remove(webview.label());
              return {};
            })
       .add(

@@ -1,58 +1,79 @@
 // The window actions: commands with no value besides the label.
 #include <string>
+#include <utility>
 
 #include "core/window/window_commands.h"
+#include "runtime/platform/native_window.h"
+#include "utils/try.h"
 
 namespace arvel::window_commands {
 namespace {
 
-namespace wm = runtime::window_message;
+namespace platform = runtime::platform;
+using platform::NativeWindow;
+using platform::WindowFlag;
 
-template <typename Body>
-void add_action(CommandSet& commands, std::string name, Body body) {
+using Action = runtime::RuntimeResult<void> (*)(const Window& window);
+
+void add_action(CommandSet& commands, std::string name, Result<void> (*action)(const Window&)) {
   commands.add(std::move(name), Execution::Task, target(),
-               [body](const Window& caller,
-                      const std::optional<std::string>& label) -> Result<void> {
-                 auto window = resolve_window(caller, label);
-                 if (!window) return std::unexpected(std::move(window.error()));
-                 return body(*window);
+               [action](const Window& caller, const Label& label) -> Result<void> {
+                 return action(ARVEL_TRY(resolve_window(caller, label)));
                });
 }
 
-template <typename Message>
-void add_action(CommandSet& commands, std::string name) {
-  add_action(commands, std::move(name), [](const Window& window) { return send(window, Message{}); });
+void add_action(CommandSet& commands, std::string name, Action action) {
+  commands.add(std::move(name), Execution::Task, target(),
+               [action](const Window& caller, const Label& label) -> Result<void> {
+                 auto window = ARVEL_TRY(resolve_window(caller, label));
+                 ARVEL_TRY(action(window));
+                 return {};
+               });
 }
 
 Result<void> toggle_maximize(const Window& window) {
-  auto maximized = window.dispatcher().get<wm::IsMaximized>();
-  if (!maximized) return std::unexpected(Error(maximized.error()));
-  if (*maximized) return send(window, wm::Unmaximize{});
-  return send(window, wm::Maximize{});
+  const bool maximized = ARVEL_TRY(window.dispatcher().get(&NativeWindow::flag, WindowFlag::Maximized));
+  ARVEL_TRY(window.dispatcher().set_flag(WindowFlag::Maximized, !maximized));
+  return {};
 }
+
+// Flags that an action turns on or off.
+constexpr std::tuple<const char*, WindowFlag, bool> k_flag_actions[] = {
+    {"maximize", WindowFlag::Maximized, true},  {"unmaximize", WindowFlag::Maximized, false},
+    {"minimize", WindowFlag::Minimized, true},  {"unminimize", WindowFlag::Minimized, false},
+    {"show", WindowFlag::Visible, true},        {"hide", WindowFlag::Visible, false},
+};
 
 }  // namespace
 
 void add_actions(CommandSet& commands) {
-  add_action<wm::Center>(commands, "center");
-  add_action<wm::Maximize>(commands, "maximize");
-  add_action<wm::Unmaximize>(commands, "unmaximize");
-  add_action<wm::Minimize>(commands, "minimize");
-  add_action<wm::Unminimize>(commands, "unminimize");
-  add_action<wm::Show>(commands, "show");
-  add_action<wm::Hide>(commands, "hide");
-  add_action<wm::SetFocus>(commands, "set_focus");
-  add_action<wm::StartDragging>(commands, "start_dragging");
+  for (const auto& [name, flag, on] : k_flag_actions) {
+    commands.add(name, Execution::Task, target(),
+                 [flag, on](const Window& caller, const Label& label) -> Result<void> {
+                   auto window = ARVEL_TRY(resolve_window(caller, label));
+                   ARVEL_TRY(window.dispatcher().set_flag(flag, on));
+                   return {};
+                 });
+  }
+  add_action(commands, "center", [](const Window& w) {
+    return w.dispatcher().set(&NativeWindow::center);
+  });
+  add_action(commands, "set_focus", [](const Window& w) {
+    return w.dispatcher().set(&NativeWindow::set_focus);
+  });
+  add_action(commands, "start_dragging", [](const Window& w) {
+    return w.dispatcher().attempt("failed to start dragging: ", &NativeWindow::start_dragging);
+  });
   // Both always posted, even from the main thread: closing runs the close-request flow, which
   // listeners and pages may prevent; destroying does not ask.
-  add_action<wm::Close>(commands, "close");
-  add_action<wm::Destroy>(commands, "destroy");
+  add_action(commands, "close", [](const Window& w) { return w.dispatcher().close(); });
+  add_action(commands, "destroy", [](const Window& w) { return w.dispatcher().destroy(); });
   add_action(commands, "toggle_maximize", toggle_maximize);
   // What a double click on a drag region does: a window that may not be resized keeps its size.
   add_action(commands, "internal_toggle_maximize", [](const Window& window) -> Result<void> {
-    auto resizable = window.dispatcher().get<wm::IsResizable>();
-    if (!resizable) return std::unexpected(Error(resizable.error()));
-    if (!*resizable) return {};
+    const bool resizable =
+        ARVEL_TRY(window.dispatcher().get(&NativeWindow::flag, WindowFlag::Resizable));
+    if (!resizable) return {};
     return toggle_maximize(window);
   });
 }

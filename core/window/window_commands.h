@@ -11,18 +11,16 @@
 // and `get_all_windows` takes the optional "label" of the window it acts on.
 namespace arvel::window_commands {
 
+using Label = std::optional<std::string>;
+
 // The window named by `label`; the caller's own window when the label is absent or empty.
 // `WindowNotFound` when no window has that label.
-[[nodiscard]] Result<Window> resolve_window(const Window& caller,
-                                            const std::optional<std::string>& label);
-
-// Sends a setter or an action to the window's main-thread handler (posted from other threads).
-Result<void> send(const Window& window, runtime::WindowMessage message);
+[[nodiscard]] Result<Window> resolve_window(const Window& caller, const Label& label);
 
 // The parameters every window command starts with: the caller's window and "label".
 template <typename... More>
 [[nodiscard]] auto target(More... more) {
-  return params(param::window(), param::value<std::optional<std::string>>("label"), more...);
+  return params(param::window(), param::value<Label>("label"), more...);
 }
 
 void add_getters(CommandSet& commands);

@@ -12,17 +12,10 @@
 namespace arvel {
 namespace window_commands {
 
-Result<Window> resolve_window(const Window& caller, const std::optional<std::string>& label) {
+Result<Window> resolve_window(const Window& caller, const Label& label) {
   if (!label || label->empty()) return caller;
   if (auto window = caller.app_handle().get_window(*label)) return std::move(*window);
   return std::unexpected(error::WindowNotFound{});
-}
-
-Result<void> send(const Window& window, runtime::WindowMessage message) {
-  if (auto sent = window.dispatcher().send(std::move(message)); !sent) {
-    return std::unexpected(Error(sent.error()));
-  }
-  return {};
 }
 
 }  // namespace window_commands

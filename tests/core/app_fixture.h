@@ -17,7 +17,7 @@
 
 #include "core/app/app.h"
 #include "core/manager/app_manager.h"
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 #include "utils/assets/embedded_assets.h"
 
 namespace arvel::testing {
@@ -57,8 +57,8 @@ class AppFixture : public ::testing::Test {
  protected:
   // Builds the application; `loop()` is the headless shell it runs on.
   void build(Context context, Builder builder = Builder()) {
-    builder.event_loop([this] {
-      auto loop = runtime::headless::HeadlessEventLoop::create();
+    builder.shell([this] {
+      auto loop = runtime::headless::HeadlessShell::create();
       m_loop = loop.get();
       return loop;
     });
@@ -74,7 +74,7 @@ class AppFixture : public ::testing::Test {
     m_loop = nullptr;
   }
   const AppHandle& handle() { return m_app->handle(); }
-  runtime::headless::HeadlessEventLoop& loop() { return *m_loop; }
+  runtime::headless::HeadlessShell& loop() { return *m_loop; }
 
   std::optional<int> pump() {
     return m_app->pump([this](const AppHandle&, const RunEvent& event) { events.push_back(event); });
@@ -145,7 +145,7 @@ class AppFixture : public ::testing::Test {
   std::vector<RunEvent> events;
 
  private:
-  runtime::headless::HeadlessEventLoop* m_loop = nullptr;
+  runtime::headless::HeadlessShell* m_loop = nullptr;
   std::optional<App> m_app;
 };
 

@@ -10,7 +10,7 @@
 
 #include "runtime/pending.h"
 #include "runtime/runtime.h"
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 
 namespace arvel::runtime::testing {
 
@@ -20,12 +20,12 @@ class RuntimeFixture : public ::testing::Test {
   void SetUp() override { start({}); }
 
   void start(headless::HeadlessOptions options) {
-    auto loop = headless::HeadlessEventLoop::create(std::move(options));
+    auto loop = headless::HeadlessShell::create(std::move(options));
     m_loop = loop.get();
     m_runtime = std::make_unique<Runtime>(std::move(loop));
   }
 
-  headless::HeadlessEventLoop& loop() { return *m_loop; }
+  headless::HeadlessShell& loop() { return *m_loop; }
   Runtime& runtime() { return *m_runtime; }
   RuntimeHandle handle() { return m_runtime->handle(); }
 
@@ -80,7 +80,7 @@ class RuntimeFixture : public ::testing::Test {
   std::function<void(const RunEvent&)> on_event;
 
  private:
-  headless::HeadlessEventLoop* m_loop = nullptr;
+  headless::HeadlessShell* m_loop = nullptr;
   std::unique_ptr<Runtime> m_runtime;
 };
 

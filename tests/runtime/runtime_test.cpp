@@ -3,6 +3,9 @@
 #include <atomic>
 #include <thread>
 
+#include "runtime/platform/app_chrome.h"
+#include "runtime/platform/native_webview.h"
+#include "runtime/runtime_context.h"
 #include "runtime/window_creation.h"
 #include "tests/runtime/runtime_fixture.h"
 #include "utils/log.h"
@@ -10,8 +13,9 @@
 namespace arvel::runtime::testing {
 namespace {
 
-namespace wm = window_message;
 using platform::Monitor;
+using platform::NativeWindow;
+using platform::WindowFlag;
 
 using RuntimeTest = RuntimeFixture;
 
@@ -19,10 +23,10 @@ TEST_F(RuntimeTest, GetterOnTheMainThreadAnswersInline) {
   pump();  // ready
   DetachedWindow window = create_window("main");
   // Created inline on the main thread, so the window exists and the getter needs no loop turn.
-  auto title = window.dispatcher.get<wm::Title>();
+  auto title = window.dispatcher.get(&NativeWindow::title);
   ASSERT_TRUE(title);
   EXPECT_EQ(*title, "test");
-  auto size = window.dispatcher.get<wm::InnerSize>();
+  auto size = window.dispatcher.inner_size();
   ASSERT_TRUE(size);
   EXPECT_EQ(*size, (PhysicalSize<std::uint32_t>{800, 600}));
   EXPECT_EQ(events_of<run_events::Ready>().size(), 1u);
@@ -34,8 +38,8 @@ TEST_F(RuntimeTest, GetterFromAWorkerWaitsForTheMainThread) {
   std::atomic<bool> done = false;
   RuntimeResult<std::string> title = std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
   std::thread worker([&] {
-    (void)window.dispatcher.send(wm::SetTitle{"from a worker"});
-    title = window.dispatcher.get<wm::Title>();
+    (void)window.dispatcher.set(&NativeWindow::set_title, std::string("from a worker"));
+    title = window.dispatcher.get(&NativeWindow::title);
     done = true;
   });
   pump_until([&] { return done.load(); });
@@ -44,17 +48,60 @@ TEST_F(RuntimeTest, GetterFromAWorkerWaitsForTheMainThread) {
   EXPECT_EQ(*title, "from a worker");
 }
 
+// A typed call runs on the main thread whichever thread makes it, and brings its value back; a
+// shell's failure comes back in the shell's own words.
+TEST_F(RuntimeTest, CallsRunOnTheMainThreadAndKeepTheShellsErrorText) {
+  pump();
+  DetachedWindow window = create_window("main");
+  const WebviewDispatch& webview = window.webview->dispatcher;
+  const auto expected_text = Url::parse("no url").error().message();
+  for (const bool from_worker : {false, true}) {
+    SCOPED_TRACE(from_worker ? "from a worker" : "on the main thread");
+    RuntimeResult<std::thread::id> ran_on = std::unexpected(RuntimeError(RuntimeError::Kind::Json));
+    RuntimeResult<std::vector<platform::Cookie>> cookies;
+    std::atomic<bool> done = false;
+    auto calls = [&] {
+      ran_on = window.dispatcher.call([](WindowAccess&) { return std::this_thread::get_id(); });
+      cookies = webview.get(&platform::NativeWebview::cookies_for_url, std::string("no url"));
+      done = true;
+    };
+    if (from_worker) {
+      std::thread worker(calls);
+      pump_until([&] { return done.load(); });
+      worker.join();
+    } else {
+      calls();
+    }
+    ASSERT_TRUE(ran_on);
+    EXPECT_EQ(*ran_on, runtime().context()->main_thread_id());
+    ASSERT_FALSE(cookies);
+    EXPECT_EQ(cookies.error().kind(), RuntimeError::Kind::Shell);
+    EXPECT_EQ(cookies.error().message(), expected_text);
+  }
+}
+
+// The windows map and the shell belong to the main thread; using them elsewhere stops the
+// program in every build, not only where assertions are compiled in.
+TEST_F(RuntimeTest, MainThreadStateUsedElsewhereStopsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto context = runtime().context();
+  EXPECT_EXIT(std::thread([&] { (void)context->windows(); }).join(),
+              ::testing::ExitedWithCode(101), "the windows map is used on the main thread only");
+  EXPECT_EXIT(std::thread([&] { (void)context->shell(); }).join(), ::testing::ExitedWithCode(101),
+              "the shell is used on the main thread only");
+}
+
 TEST_F(RuntimeTest, GetterOnAClosedWindowFailsToReceive) {
   pump();
   DetachedWindow window = create_window("main");
   DetachedWindow other = create_window("other");  // keeps the loop from exiting
   ASSERT_TRUE(window.dispatcher.close());
   pump();
-  auto visible = window.dispatcher.get<wm::IsVisible>();
+  auto visible = window.dispatcher.get(&NativeWindow::flag, WindowFlag::Visible);
   ASSERT_FALSE(visible);
   EXPECT_EQ(visible.error().kind(), RuntimeError::Kind::FailedToReceiveMessage);
   EXPECT_EQ(visible.error().message(), "failed to receive message from webview");
-  EXPECT_TRUE(other.dispatcher.get<wm::IsVisible>());
+  EXPECT_TRUE(other.dispatcher.get(&NativeWindow::flag, WindowFlag::Visible));
 }
 
 TEST_F(RuntimeTest, CloseRequestPreventedOnlyByAListenerThatAnswersInTime) {
@@ -77,8 +124,8 @@ TEST_F(RuntimeTest, CloseRequestPreventedOnlyByAListenerThatAnswersInTime) {
   late_signal->send(true);  // after the listeners returned: too late
   pump();
 
-  EXPECT_TRUE(keep.dispatcher.get<wm::IsVisible>());
-  EXPECT_FALSE(late.dispatcher.get<wm::IsVisible>());
+  EXPECT_TRUE(keep.dispatcher.get(&NativeWindow::flag, WindowFlag::Visible));
+  EXPECT_FALSE(late.dispatcher.get(&NativeWindow::flag, WindowFlag::Visible));
   // Both close requests reached the application callback with the window's label.
   int close_requests = 0;
   for (const auto& e : events_of<run_events::WindowEvent>()) {
@@ -161,14 +208,14 @@ TEST_F(RuntimeTest, CentresAndKeepsWindowsInsideTheWorkArea) {
   centred.center = true;
   auto a = handle().create_window(std::move(centred));
   ASSERT_TRUE(a);
-  EXPECT_EQ(*a->dispatcher.get<wm::OuterPosition>(), (PhysicalPosition<std::int32_t>{320, 162}));
+  EXPECT_EQ(*a->dispatcher.get(&NativeWindow::outer_position), (PhysicalPosition<std::int32_t>{320, 162}));
 
   PendingWindow big = pending_window("big", {2000, 1500});
   big.attributes.inner_size = Size{PhysicalSize<std::uint32_t>{2000, 1500}};
   big.prevent_overflow = Size{PhysicalSize<std::uint32_t>{40, 50}};
   auto b = handle().create_window(std::move(big));
   ASSERT_TRUE(b);
-  EXPECT_EQ(*b->dispatcher.get<wm::InnerSize>(), (PhysicalSize<std::uint32_t>{1400, 825}));
+  EXPECT_EQ(*b->dispatcher.inner_size(), (PhysicalSize<std::uint32_t>{1400, 825}));
 }
 
 TEST_F(RuntimeTest, WebViewsOfOneDataDirectoryShareAWebContext) {
@@ -187,9 +234,9 @@ TEST_F(RuntimeTest, WebViewsOfOneDataDirectoryShareAWebContext) {
   ASSERT_EQ(natives.size(), 2u);
   EXPECT_EQ(natives[0]->context(), natives[1]->context());
 
-  ASSERT_TRUE(a->dispatcher.send(webview_message::Close{}));
+  ASSERT_TRUE(a->dispatcher.close());
   EXPECT_EQ(store.labels(attributes.data_directory), (std::set<std::string>{"b"}));
-  ASSERT_TRUE(b->dispatcher.send(webview_message::Close{}));
+  ASSERT_TRUE(b->dispatcher.close());
   EXPECT_EQ(store.size(), 0u);
 }
 
@@ -239,10 +286,16 @@ TEST_F(RuntimeTest, WindowEventsReachListenersAndTheApplication) {
 TEST_F(RuntimeTest, BadgeCountIsShownAndCleared) {
   pump();
   DetachedWindow window = create_window("main");
-  ASSERT_TRUE(window.dispatcher.send(wm::SetBadgeCount{12}));
-  EXPECT_EQ(loop().badge_count(), 12);
-  ASSERT_TRUE(window.dispatcher.send(wm::SetBadgeCount{std::nullopt}));
-  EXPECT_EQ(loop().badge_count(), std::nullopt);
+  auto set_count = [&](std::optional<std::int64_t> count) {
+    return window.dispatcher.post(
+        [count](WindowAccess& w) { w.shell.chrome().set_badge_count(count); });
+  };
+  ASSERT_TRUE(set_count(12));
+  EXPECT_EQ(loop().dock().badge_count, 12);
+  EXPECT_EQ(loop().dock().badge_label, "12");
+  ASSERT_TRUE(set_count(std::nullopt));
+  EXPECT_EQ(loop().dock().badge_count, std::nullopt);
+  EXPECT_EQ(loop().dock().badge_label, std::nullopt);
 }
 
 TEST(Labels, FollowTheLabelRule) {

@@ -87,7 +87,7 @@ TEST_F(AppPluginTest, ShowsHidesAndStylesTheApplication) {
             "expected a string\"");
 
   EXPECT_EQ(invoke_main("plugin:app|set_dock_visibility", R"({"visible":false})"), "ok:null");
-  EXPECT_FALSE(loop().dock_visible());
+  EXPECT_FALSE(loop().dock().visible);
   EXPECT_EQ(invoke_main("plugin:app|set_dock_visibility", R"({"visible":"no"})"),
             "error:\"invalid args `visible` for command `set_dock_visibility`: invalid type: "
             "string \\\"no\\\", expected a boolean\"");

@@ -51,7 +51,7 @@ TEST_F(AppTest, ASecondPluginOfTheSameNameReplacesTheFirstAtTheEnd) {
 
 TEST_F(AppTest, APluginThatFailsToInitializeFailsTheBuild) {
   Builder builder;
-  builder.event_loop([] { return runtime::headless::HeadlessEventLoop::create(); });
+  builder.shell([] { return runtime::headless::HeadlessShell::create(); });
   builder.plugin(std::make_shared<CountingPlugin>("broken", "no database"));
   auto app = builder.build(test_context());
   ASSERT_FALSE(app);
@@ -97,7 +97,7 @@ TEST_F(AppTest, LabelsMustBeValidAndUnique) {
             "`:` and `_`.");
   EXPECT_EQ(loop().windows().size(), 1u);
   // The first window is untouched.
-  EXPECT_EQ(*handle().get_window("main")->dispatcher().get<runtime::window_message::Title>(),
+  EXPECT_EQ(*handle().get_window("main")->dispatcher().get(&runtime::platform::NativeWindow::title),
             "Test");
 }
 

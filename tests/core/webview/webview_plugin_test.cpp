@@ -69,10 +69,9 @@ class WebviewPluginTest : public testing::AppFixture {
     auto webview = handle().get_webview(label);
     if (!webview) return nullptr;
     headless found;
-    (void)webview->dispatcher().send(runtime::webview_message::WithWebview{
-        [&](platform::NativeWebview& native, platform::NativeWindow&) {
-          found = dynamic_cast<runtime::headless::HeadlessWebview&>(native).shared_from_this();
-        }});
+    (void)webview->dispatcher().post([&](runtime::WebviewAccess& w) {
+      found = dynamic_cast<runtime::headless::HeadlessWebview&>(w.webview).shared_from_this();
+    });
     return found;
   }
 
@@ -217,15 +216,15 @@ TEST_F(WebviewPluginTest, ChildWebViewBoundsFocusAndAutoResize) {
   ok("set_webview_auto_resize", R"({"label":"child","value":true})");
   auto host = handle().get_window("host");
   ASSERT_TRUE(host);
-  ASSERT_TRUE(host->dispatcher().send(runtime::window_message::SetSize{
-      runtime::Size{runtime::LogicalSize{1000, 800}}}));
+  ASSERT_TRUE(host->dispatcher().set(&platform::NativeWindow::set_inner_size,
+                                     runtime::Size{runtime::LogicalSize{1000, 800}}));
   pump();
   EXPECT_EQ(ok("webview_position", R"({"label":"child"})"), Json({{"x", 500}, {"y", 0}}));
   EXPECT_EQ(ok("webview_size", R"({"label":"child"})"), Json({{"width", 500}, {"height", 800}}));
   // Turned off, it keeps its bounds when the window changes.
   ok("set_webview_auto_resize", R"({"label":"child","value":false})");
-  ASSERT_TRUE(host->dispatcher().send(runtime::window_message::SetSize{
-      runtime::Size{runtime::LogicalSize{600, 600}}}));
+  ASSERT_TRUE(host->dispatcher().set(&platform::NativeWindow::set_inner_size,
+                                     runtime::Size{runtime::LogicalSize{600, 600}}));
   pump();
   EXPECT_EQ(ok("webview_size", R"({"label":"child"})"), Json({{"width", 500}, {"height", 800}}));
 }

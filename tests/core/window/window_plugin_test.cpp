@@ -136,12 +136,12 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
       {"set_theme", R"({"value":"sepia"})",
        [](const State& s) { return s.theme == platform::Theme::Light; }},
       {"set_theme", R"({"value":null})", [](const State& s) { return !s.theme; }},
-      {"set_resizable", R"({"value":false})", [](const State& s) { return !s.resizable; }},
-      {"set_decorations", R"({"value":false})", [](const State& s) { return !s.decorated; }},
-      {"set_always_on_top", R"({"value":true})", [](const State& s) { return s.always_on_top; }},
-      {"set_skip_taskbar", R"({"value":true})", [](const State& s) { return s.skip_taskbar; }},
+      {"set_resizable", R"({"value":false})", [](const State& s) { return !s.flags[platform::WindowFlag::Resizable]; }},
+      {"set_decorations", R"({"value":false})", [](const State& s) { return !s.flags[platform::WindowFlag::Decorated]; }},
+      {"set_always_on_top", R"({"value":true})", [](const State& s) { return s.flags[platform::WindowFlag::AlwaysOnTop]; }},
+      {"set_skip_taskbar", R"({"value":true})", [](const State& s) { return s.flags[platform::WindowFlag::SkipTaskbar]; }},
       {"set_content_protected", R"({"value":true})",
-       [](const State& s) { return s.content_protected; }},
+       [](const State& s) { return s.flags[platform::WindowFlag::ContentProtected]; }},
       {"set_background_color", R"({"value":"#102030"})",
        [](const State& s) { return s.background_color == platform::Rgba{16, 32, 48, 255}; }},
       {"set_background_color", R"({"value":null})",
@@ -154,10 +154,10 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
       {"start_dragging", "{}", [](const State& s) { return s.drag_starts == 1; }},
       {"set_icon", R"({"value":{"rgba":[1,2,3,4],"width":1,"height":1}})",
        [](const State& s) { return s.icon == platform::RgbaImage{{1, 2, 3, 4}, 1, 1}; }},
-      {"hide", "{}", [](const State& s) { return !s.visible; }},
-      {"show", "{}", [](const State& s) { return s.visible; }},
-      {"minimize", "{}", [](const State& s) { return s.minimized; }},
-      {"unminimize", "{}", [](const State& s) { return !s.minimized; }},
+      {"hide", "{}", [](const State& s) { return !s.flags[platform::WindowFlag::Visible]; }},
+      {"show", "{}", [](const State& s) { return s.flags[platform::WindowFlag::Visible]; }},
+      {"minimize", "{}", [](const State& s) { return s.flags[platform::WindowFlag::Minimized]; }},
+      {"unminimize", "{}", [](const State& s) { return !s.flags[platform::WindowFlag::Minimized]; }},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(invoke(c.command, c.body), "ok:null") << c.command << " " << c.body;
@@ -166,9 +166,9 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
 
   // Application-wide state the window commands reach.
   EXPECT_EQ(invoke("set_badge_count", R"({"value":12})"), "ok:null");
-  EXPECT_EQ(loop().badge_count(), 12);
+  EXPECT_EQ(loop().dock().badge_count, 12);
   EXPECT_EQ(invoke("set_progress_bar", R"({"value":{"status":"normal","progress":30}})"), "ok:null");
-  EXPECT_EQ(loop().progress_bar(),
+  EXPECT_EQ(loop().dock().progress_bar,
             (platform::ProgressBarStatus{platform::ProgressBarState::Normal, 30}));
 
   // Images the window shell cannot take.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/shells/gtk/gtk_event_loop.h"
+#include "runtime/shells/gtk/gtk_app_chrome.h"
 #include "runtime/shells/gtk/gtk_native_webview.h"
 #include "runtime/shells/gtk/gtk_native_window.h"
 #include "runtime/shells/gtk/menu_widgets.h"
@@ -97,18 +97,18 @@ class GtkMenuTest : public ShellFixture {
  protected:
   void SetUp() override {
     ShellFixture::SetUp();
-    if (!loop) return;
+    if (!shell) return;
     platform::MenuHandlers handlers;
     handlers.activated = [this](const std::string& id) { activated.push_back(id); };
     handlers.quit = [this] { ++quits; };
-    loop->set_menu_handlers(std::move(handlers));
+    shell->chrome().set_menu_handlers(std::move(handlers));
   }
 
   std::shared_ptr<GtkNativeWindow> make_window(double width = 400, double height = 300) {
     platform::WindowAttributes attributes;
     attributes.title = "menus";
     attributes.inner_size = Size{LogicalSize{width, height}};
-    auto created = loop->create_window(attributes);
+    auto created = shell->window_system().create_window(attributes);
     EXPECT_TRUE(created.has_value());
     return std::dynamic_pointer_cast<GtkNativeWindow>(*created);
   }
@@ -128,7 +128,7 @@ TEST_F(GtkMenuTest, ApplicationMenuShowsAsBarInEveryWindowAboveContentAtRequeste
   auto earlier = make_window(640, 480);
   const auto app_menu = menu_of({submenu("&File", {node(MenuNodeKind::Normal, "open", "Open")}),
                                  submenu("Edit", {}), submenu("View", {})});
-  loop->set_application_menu(app_menu);
+  shell->chrome().set_application_menu(app_menu);
   auto later = make_window(640, 480);
   settle();
 
@@ -156,14 +156,14 @@ TEST_F(GtkMenuTest, ApplicationMenuShowsAsBarInEveryWindowAboveContentAtRequeste
   EXPECT_TRUE(events_of<we::Resized>(later->id()).empty());
 
   // No application menu: no bar.
-  loop->set_application_menu(nullptr);
+  shell->chrome().set_application_menu(nullptr);
   settle();
   EXPECT_EQ(earlier->menu_bar(), nullptr);
   EXPECT_EQ(later->menu_bar(), nullptr);
 }
 
 TEST_F(GtkMenuTest, WindowMenuReplacesApplicationMenuForThatWindowOnly) {
-  loop->set_application_menu(menu_of({submenu("App", {}), submenu("Help", {})}));
+  shell->chrome().set_application_menu(menu_of({submenu("App", {}), submenu("Help", {})}));
   auto own = make_window();
   auto other = make_window();
   own->set_menu(menu_of({submenu("Mine", {})}));
@@ -172,7 +172,7 @@ TEST_F(GtkMenuTest, WindowMenuReplacesApplicationMenuForThatWindowOnly) {
   EXPECT_EQ(labels_of(other->menu_bar()), (std::vector<std::string>{"App", "Help"}));
 
   // Changing the application menu leaves the window with its own menu alone.
-  loop->set_application_menu(menu_of({submenu("Other", {})}));
+  shell->chrome().set_application_menu(menu_of({submenu("Other", {})}));
   settle();
   EXPECT_EQ(labels_of(own->menu_bar()), std::vector<std::string>{"Mine"});
   EXPECT_EQ(labels_of(other->menu_bar()), std::vector<std::string>{"Other"});
@@ -299,7 +299,7 @@ TEST_F(GtkMenuTest, ActivationReportsItemsTogglesChecksAndRunsPredefinedActions)
   // Close Window is the close button's request, which the program may refuse.
   activate(predefined[6]->id());
   ASSERT_TRUE(pump_until([&] { return !events_of<we::CloseRequested>(window->id()).empty(); }));
-  EXPECT_TRUE(window->is_visible());
+  EXPECT_TRUE(window->flag(platform::WindowFlag::Visible));
   EXPECT_EQ(activated.size(), 4u);
 }
 
@@ -434,7 +434,7 @@ TEST_F(GtkMenuTest, PopupMenuShowsOverTheWindowUntilClosed) {
   for (const Case& c : {Case{"at a position", PhysicalPosition<double>{20, 30}},
                         Case{"at the pointer", std::nullopt}}) {
     SCOPED_TRACE(c.name);
-    loop->popup_menu(*window, context_menu, c.position);
+    shell->chrome().popup_menu(*window, context_menu, c.position);
     ASSERT_EQ(popups().size(), 1u);
     GtkWidget* popup = popups()[0];
     EXPECT_TRUE(GTK_IS_MENU(popup));
@@ -460,7 +460,7 @@ TEST_F(GtkMenuTest, PopupMenuShowsOverTheWindowUntilClosed) {
 // changes shape.
 TEST_F(GtkMenuTest, DetachedMenuReportsItemsAndFollowsTheModel) {
   auto menu = menu_of({node(MenuNodeKind::Normal, "one", "One")});
-  auto& presenter = dynamic_cast<GtkEventLoop&>(*loop).menus();
+  auto& presenter = *dynamic_cast<GtkAppChrome&>(shell->chrome()).menus();
   const auto widget = GObjectPtr<GtkWidget>::ref_sink(presenter.build_detached_menu(menu));
   ASSERT_TRUE(GTK_IS_MENU(widget.get()));
   EXPECT_EQ(labels_of(widget.get()), std::vector<std::string>{"One"});
@@ -477,8 +477,8 @@ TEST_F(GtkMenuTest, DetachedMenuReportsItemsAndFollowsTheModel) {
 // The editing items act on the web view of the window whose menu was used.
 TEST_F(GtkMenuTest, EditingItemsActOnTheFocusedWebView) {
   auto window = make_window();
-  auto context = loop->create_web_context(std::nullopt, false);
-  auto created = loop->create_webview(*window, *context, {}, {}, false);
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto created = shell->web().create_webview(*window, *context, {}, {}, false);
   ASSERT_TRUE(created.has_value());
   WebKitWebView* view = std::dynamic_pointer_cast<GtkNativeWebview>(*created)->view();
   std::vector<std::string> ids;

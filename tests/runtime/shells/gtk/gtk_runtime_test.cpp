@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/pending.h"
+#include "runtime/platform/native_webview.h"
 #include "runtime/runtime.h"
 #include "runtime/shells/gtk/gtk_shell.h"
 
@@ -37,7 +38,7 @@ TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
 
-  Runtime runtime(gtk::create_event_loop());
+  Runtime runtime(gtk::create_shell());
   std::vector<std::string> messages;
   platform::HttpRequest posted;
 
@@ -89,8 +90,8 @@ TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
   ASSERT_TRUE(detached->webview->dispatcher.eval_script(
       "document.title = 'changed'; window.ipc.postMessage('evaluated:' + document.title)"));
   ASSERT_TRUE(pump_until(has("evaluated:changed")));
-  EXPECT_EQ(*detached->dispatcher.get<window_message::Title>(), "");
-  EXPECT_EQ(*detached->webview->dispatcher.url(), "arvel://localhost/");
+  EXPECT_EQ(*detached->dispatcher.get(&platform::NativeWindow::title), "");
+  EXPECT_EQ(*detached->webview->dispatcher.get(&platform::NativeWebview::url), "arvel://localhost/");
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ TEST_F(ShellFixture, StatusItemShowsItsIconLabelAndMenuAndCleansUp) {
   ASSERT_TRUE(menu->append(item));
   attributes.menu = menu;
 
-  auto created = loop->create_status_item(attributes, nullptr);
+  auto created = shell->chrome().create_status_item(attributes, nullptr);
   ASSERT_TRUE(created) << created.error();
   auto* status = dynamic_cast<GtkStatusItem*>(created->get());
   ASSERT_NE(status, nullptr);

@@ -28,7 +28,7 @@ platform::HttpResponse respond_with(std::string type, std::string body) {
 }  // namespace
 
 int main() {
-  rt::Runtime runtime(rt::gtk::create_event_loop());
+  rt::Runtime runtime(rt::gtk::create_shell());
 
   platform::WindowAttributes window_attributes;
   window_attributes.title = "arvel webdriver";

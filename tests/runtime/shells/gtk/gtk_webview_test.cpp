@@ -82,10 +82,10 @@ TEST_F(GtkWebviewTest, PageTalksToNativeOverSchemesAndMessageChannel) {
 
   platform::WindowAttributes window_attributes;
   window_attributes.title = "bridge";
-  auto window = loop->create_window(window_attributes);
+  auto window = shell->window_system().create_window(window_attributes);
   ASSERT_TRUE(window.has_value());
-  auto context = loop->create_web_context(std::nullopt, false);
-  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto webview = shell->web().create_webview(**window, *context, attributes, handlers, false);
   ASSERT_TRUE(webview.has_value()) << webview.error().message();
 
   ASSERT_TRUE(pump_until([&] { return messages.size() >= 2; })) << "page never reported back";
@@ -138,10 +138,10 @@ TEST_F(GtkWebviewTest, NavigationPolicyAndInitializationScripts) {
     return url.find("forbidden") == std::string::npos;
   };
 
-  auto window = loop->create_window({});
+  auto window = shell->window_system().create_window({});
   ASSERT_TRUE(window.has_value());
-  auto context = loop->create_web_context(std::nullopt, false);
-  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto webview = shell->web().create_webview(**window, *context, attributes, handlers, false);
   ASSERT_TRUE(webview.has_value());
   ASSERT_TRUE(pump_until([&] { return !messages.empty(); }));
   // The script ran before the page's own, when the document had no body yet.
@@ -195,10 +195,10 @@ TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
   handlers.download_completed = [&](const std::string& url, std::optional<std::string> path,
                                     bool success) { completed.emplace_back(url, path, success); };
 
-  auto window = loop->create_window({});
+  auto window = shell->window_system().create_window({});
   ASSERT_TRUE(window.has_value());
-  auto context = loop->create_web_context(std::nullopt, false);
-  auto webview = loop->create_webview(**window, *context, attributes, handlers, false);
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto webview = shell->web().create_webview(**window, *context, attributes, handlers, false);
   ASSERT_TRUE(webview.has_value());
   ASSERT_TRUE(pump_until([&] { return !completed.empty(); })) << "started " << started.size();
   ASSERT_EQ(started.size(), 1u);

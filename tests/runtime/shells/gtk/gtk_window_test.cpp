@@ -31,17 +31,17 @@ GtkAllocation allocation_of(GtkWidget* widget) {
 class GtkWindowTest : public ShellFixture {
  protected:
   std::shared_ptr<GtkNativeWindow> make_window(const platform::WindowAttributes& attributes) {
-    auto created = loop->create_window(attributes);
+    auto created = shell->window_system().create_window(attributes);
     EXPECT_TRUE(created.has_value());
     return std::dynamic_pointer_cast<GtkNativeWindow>(*created);
   }
 
   std::shared_ptr<GtkNativeWebview> make_webview(GtkNativeWindow& window, bool as_child,
                                                  std::optional<Rect> bounds = std::nullopt) {
-    if (!context) context = loop->create_web_context(std::nullopt, false);
+    if (!context) context = shell->web().create_web_context(std::nullopt, false);
     platform::WebviewAttributes attributes;
     attributes.bounds = bounds;
-    auto created = loop->create_webview(window, *context, attributes, {}, as_child);
+    auto created = shell->web().create_webview(window, *context, attributes, {}, as_child);
     EXPECT_TRUE(created.has_value());
     return std::dynamic_pointer_cast<GtkNativeWebview>(*created);
   }
@@ -146,13 +146,13 @@ TEST_F(GtkWindowTest, CloseRequestLeavesWindowOpenUntilClosed) {
 
   gtk_window_close(window->gtk_window());  // what the window manager's close button does
   ASSERT_TRUE(pump_until([&] { return !events_of<we::CloseRequested>(window->id()).empty(); }));
-  EXPECT_TRUE(window->is_visible());
+  EXPECT_TRUE(window->flag(platform::WindowFlag::Visible));
   EXPECT_TRUE(events_of<we::Destroyed>(window->id()).empty());
 
   window->close();
   ASSERT_TRUE(pump_until([&] { return !events_of<we::Destroyed>(window->id()).empty(); }));
   EXPECT_TRUE(window->is_destroyed());
-  EXPECT_FALSE(window->is_visible());
+  EXPECT_FALSE(window->flag(platform::WindowFlag::Visible));
   EXPECT_EQ(window->title(), "geometry");
   window->set_title("after close");  // no effect, no crash
   EXPECT_EQ(events_of<we::Destroyed>(window->id()).size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(GtkWindowTest, ProxyPostsFromAnyThreadUntilTheLoopEnds) {
       order.push_back("destroyed");
     }
   };
-  auto proxy = loop->create_proxy();
+  auto proxy = shell->loop().create_proxy();
   auto payload = [](int value) {
     auto p = std::make_unique<Payload>();
     p->value = value;
@@ -222,7 +222,7 @@ TEST_F(GtkWindowTest, ProxyPostsFromAnyThreadUntilTheLoopEnds) {
   EXPECT_EQ(*exit_code, 3);
   EXPECT_EQ(order, (std::vector<std::string>{"init", "user 1", "user 2", "destroyed"}));
   EXPECT_FALSE(proxy->send(payload(4)));
-  EXPECT_EQ(loop->pump(handler()), 3);
+  EXPECT_EQ(shell->loop().pump(handler()), 3);
 }
 
 TEST_F(GtkWindowTest, CookiesRoundTripThroughTheWebContext) {
@@ -249,14 +249,14 @@ TEST_F(GtkWindowTest, CookiesRoundTripThroughTheWebContext) {
 }
 
 TEST_F(GtkWindowTest, MonitorsComeFromTheDisplay) {
-  const auto monitors = loop->available_monitors();
+  const auto monitors = shell->window_system().available_monitors();
   ASSERT_FALSE(monitors.empty());
-  const auto primary = loop->primary_monitor();
+  const auto primary = shell->window_system().primary_monitor();
   ASSERT_TRUE(primary.has_value());
   EXPECT_GT(primary->size.width, 0u);
   EXPECT_GE(primary->scale_factor, 1.0);
   EXPECT_LE(primary->work_area.size.width, primary->size.width);
-  EXPECT_TRUE(loop->cursor_position().has_value());
+  EXPECT_TRUE(shell->window_system().cursor_position().has_value());
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "runtime/platform/app_chrome.h"
 #include "runtime/platform/event_loop.h"
+#include "runtime/platform/web_engine.h"
+#include "runtime/platform/window_system.h"
 #include "runtime/shells/gtk/gtk_shell.h"
 
 namespace arvel::runtime::gtk::testing {
@@ -22,7 +25,7 @@ class ShellFixture : public ::testing::Test {
   void SetUp() override {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY: the GTK shell needs an X server";
-    loop = create_event_loop();
+    shell = create_shell();
   }
 
   // Pumps the loop until `done` holds; false when `timeout` passed first.
@@ -30,7 +33,7 @@ class ShellFixture : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      if (auto code = loop->pump(handler())) {
+      if (auto code = shell->loop().pump(handler())) {
         exit_code = code;
         return done();
       }
@@ -74,7 +77,7 @@ class ShellFixture : public ::testing::Test {
     platform::ShellWindowEvent event;
   };
 
-  std::unique_ptr<platform::EventLoop> loop;
+  std::unique_ptr<platform::Shell> shell;
   std::function<void(platform::ShellEvent&, platform::ControlFlow&)> on_event;
   std::vector<RecordedWindowEvent> window_events;
   std::vector<std::unique_ptr<platform::UserPayload>> user_events;

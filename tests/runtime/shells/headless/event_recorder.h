@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runtime/platform/event_loop.h"
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 
 namespace arvel::runtime::headless::testing {
 
@@ -78,7 +78,7 @@ struct Recorder {
       if (!exit_on.empty() && events.back() == exit_on) flow.set_exit(exit_code);
     };
   }
-  std::vector<std::string> pump(HeadlessEventLoop& loop) {
+  std::vector<std::string> pump(HeadlessShell& loop) {
     events.clear();
     loop.pump(handler());
     return events;

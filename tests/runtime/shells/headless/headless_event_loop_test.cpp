@@ -1,4 +1,4 @@
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ std::unique_ptr<platform::UserPayload> payload(int n) {
   return std::make_unique<NumberPayload>(n);
 }
 
-TEST(HeadlessEventLoop, PumpDeliversInitThenQueuedEventsInOrderThenCleared) {
-  auto loop = HeadlessEventLoop::create();
+TEST(HeadlessShell, PumpDeliversInitThenQueuedEventsInOrderThenCleared) {
+  auto loop = HeadlessShell::create();
   auto proxy = loop->create_proxy();
   ASSERT_TRUE(proxy->send(payload(1)));
   auto window = loop->create_window({});  // focused at creation
@@ -41,8 +41,8 @@ TEST(HeadlessEventLoop, PumpDeliversInitThenQueuedEventsInOrderThenCleared) {
   EXPECT_EQ(seen, (Strings{"user 3", "user 4", "cleared"}));
 }
 
-TEST(HeadlessEventLoop, ExitDropsTheRestDeliversLoopDestroyedAndRefusesPayloads) {
-  auto loop = HeadlessEventLoop::create();
+TEST(HeadlessShell, ExitDropsTheRestDeliversLoopDestroyedAndRefusesPayloads) {
+  auto loop = HeadlessShell::create();
   auto proxy = loop->create_proxy();
   for (int i = 1; i <= 3; ++i) ASSERT_TRUE(proxy->send(payload(i)));
 
@@ -57,17 +57,17 @@ TEST(HeadlessEventLoop, ExitDropsTheRestDeliversLoopDestroyedAndRefusesPayloads)
   EXPECT_EQ(recorder.events.size(), 4u);
 }
 
-TEST(HeadlessEventLoop, ProxyOutlivingTheLoopIsRefused) {
+TEST(HeadlessShell, ProxyOutlivingTheLoopIsRefused) {
   std::shared_ptr<platform::EventLoopProxy> proxy;
   {
-    auto loop = HeadlessEventLoop::create();
+    auto loop = HeadlessShell::create();
     proxy = loop->create_proxy();
   }
   EXPECT_FALSE(proxy->send(payload(1)));
 }
 
-TEST(HeadlessEventLoop, RunReturnWaitsForPayloadsFromOtherThreads) {
-  auto loop = HeadlessEventLoop::create();
+TEST(HeadlessShell, RunReturnWaitsForPayloadsFromOtherThreads) {
+  auto loop = HeadlessShell::create();
   auto proxy = loop->create_proxy();
   std::vector<int> received;
   std::jthread worker;
@@ -90,8 +90,8 @@ TEST(HeadlessEventLoop, RunReturnWaitsForPayloadsFromOtherThreads) {
   EXPECT_EQ(received, (std::vector<int>{1, 2, 3}));
 }
 
-TEST(HeadlessEventLoop, ApplicationHideAndShowRestoreWindowsAndFocus) {
-  auto loop = HeadlessEventLoop::create();
+TEST(HeadlessShell, ApplicationHideAndShowRestoreWindowsAndFocus) {
+  auto loop = HeadlessShell::create();
   auto first = loop->window((*loop->create_window({}))->id());
   platform::WindowAttributes hidden;
   hidden.visible = false;
@@ -101,17 +101,17 @@ TEST(HeadlessEventLoop, ApplicationHideAndShowRestoreWindowsAndFocus) {
 
   loop->hide_application();
   EXPECT_TRUE(loop->is_application_hidden());
-  EXPECT_FALSE(first->is_visible());
+  EXPECT_FALSE(first->flag(platform::WindowFlag::Visible));
   EXPECT_EQ(recorder.pump(*loop), (Strings{"#1 blurred", "cleared"}));
 
   loop->show_application();
-  EXPECT_TRUE(first->is_visible());
-  EXPECT_FALSE(second->is_visible());  // was hidden before and stays so
+  EXPECT_TRUE(first->flag(platform::WindowFlag::Visible));
+  EXPECT_FALSE(second->flag(platform::WindowFlag::Visible));  // was hidden before and stays so
   EXPECT_EQ(recorder.pump(*loop), (Strings{"#1 focused", "cleared"}));
 }
 
-TEST(HeadlessEventLoop, ThemeFollowsWindowThenApplicationThenSystem) {
-  auto loop = HeadlessEventLoop::create();
+TEST(HeadlessShell, ThemeFollowsWindowThenApplicationThenSystem) {
+  auto loop = HeadlessShell::create();
   auto follows = loop->window((*loop->create_window({}))->id());
   platform::WindowAttributes dark;
   dark.theme = platform::Theme::Dark;
@@ -129,11 +129,11 @@ TEST(HeadlessEventLoop, ThemeFollowsWindowThenApplicationThenSystem) {
   EXPECT_EQ(recorder.pump(*loop), (Strings{"#1 theme dark", "#1 theme light", "cleared"}));
 }
 
-TEST(HeadlessEventLoop, DataStoresAnswerOnTheNextPass) {
+TEST(HeadlessShell, DataStoresAnswerOnTheNextPass) {
   const platform::DataStoreIdentifier a{1}, b{2};
   HeadlessOptions options;
   options.data_stores = {a};
-  auto loop = HeadlessEventLoop::create(options);
+  auto loop = HeadlessShell::create(options);
   loop->add_data_store(b);
 
   std::vector<std::string> answers;
@@ -150,14 +150,14 @@ TEST(HeadlessEventLoop, DataStoresAnswerOnTheNextPass) {
   EXPECT_EQ(answers, (Strings{"ok", "data store not found", "1 left, first 2"}));
 }
 
-TEST(HeadlessEventLoop, CreationFailuresAndMissingPieces) {
+TEST(HeadlessShell, CreationFailuresAndMissingPieces) {
   HeadlessOptions bare;
   bare.monitors.clear();
   bare.cursor_position.reset();
   bare.webview_version.reset();
-  auto loop = HeadlessEventLoop::create(bare);
+  auto loop = HeadlessShell::create(bare);
   EXPECT_FALSE(loop->primary_monitor());
-  EXPECT_FALSE(loop->webview_version());
+  EXPECT_FALSE(loop->version());
   EXPECT_EQ(loop->cursor_position().error().kind(), RuntimeError::Kind::FailedToGetCursorPosition);
 
   auto window = loop->create_window({});

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 #include "tests/runtime/shells/headless/event_recorder.h"
 
 namespace arvel::runtime::headless {
@@ -40,7 +40,7 @@ class HeadlessWebviewTest : public ::testing::Test {
     loop->pump([](platform::ShellEvent, platform::ControlFlow&) {});
   }
 
-  std::unique_ptr<HeadlessEventLoop> loop = HeadlessEventLoop::create();
+  std::unique_ptr<HeadlessShell> loop = HeadlessShell::create();
   std::shared_ptr<platform::NativeWindow> window = *loop->create_window({});
   std::shared_ptr<platform::NativeWebContext> context =
       loop->create_web_context(std::string("/data"), false);

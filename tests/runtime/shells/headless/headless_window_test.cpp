@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/shells/headless/headless_event_loop.h"
+#include "runtime/shells/headless/headless_shell.h"
 #include "tests/runtime/shells/headless/event_recorder.h"
 
 namespace arvel::runtime::headless {
+
+using platform::WindowFlag;
 namespace {
 
 using platform::Monitor;
@@ -39,7 +41,7 @@ platform::WindowSizeConstraints limits(std::optional<double> min_width,
 class HeadlessWindowTest : public ::testing::Test {
  protected:
   explicit HeadlessWindowTest(HeadlessOptions options = two_monitors())
-      : loop(HeadlessEventLoop::create(std::move(options))) {}
+      : loop(HeadlessShell::create(std::move(options))) {}
 
   std::shared_ptr<HeadlessWindow> open(platform::WindowAttributes attributes = {}) {
     if (!attributes.position) attributes.position = Position{LogicalPosition{100, 100}};
@@ -51,7 +53,7 @@ class HeadlessWindowTest : public ::testing::Test {
   }
   Strings drain() { return recorder.pump(*loop); }
 
-  std::unique_ptr<HeadlessEventLoop> loop;
+  std::unique_ptr<HeadlessShell> loop;
   Recorder recorder;
 };
 
@@ -68,7 +70,7 @@ TEST_F(HeadlessWindowTest, GeometryHasAFrameAndChangesRaiseResizedAndMoved) {
   EXPECT_EQ(drain(), (Strings{"#1 resized 1000x700", "#1 moved 10,40", "cleared"}));
 
   // Without decorations the frame goes and the content takes its place.
-  window->set_decorations(false);
+  (void)window->set_flag(WindowFlag::Decorated, false);
   EXPECT_EQ(window->inner_size(), (PhysicalSize<std::uint32_t>{1000, 728}));
   EXPECT_EQ(window->outer_size(), window->inner_size());
 }
@@ -127,19 +129,19 @@ TEST_F(HeadlessWindowTest, CenterMaximizeAndFullscreenUseTheMonitor) {
   EXPECT_EQ(window->outer_position(), (PhysicalPosition<std::int32_t>{320, 148}));
   drain();
 
-  window->set_maximized(true);
-  EXPECT_TRUE(window->is_maximized());
+  (void)window->set_flag(WindowFlag::Maximized, true);
+  EXPECT_TRUE(window->flag(WindowFlag::Maximized));
   EXPECT_EQ(window->outer_position(), (PhysicalPosition<std::int32_t>{0, 25}));
   EXPECT_EQ(window->outer_size(), (PhysicalSize<std::uint32_t>{1440, 875}));
   EXPECT_EQ(drain(), (Strings{"#1 moved 0,25", "#1 resized 1440x847", "cleared"}));
-  window->set_maximized(false);
+  (void)window->set_flag(WindowFlag::Maximized, false);
   EXPECT_EQ(drain(), (Strings{"#1 moved 320,148", "#1 resized 800x600", "cleared"}));
 
-  window->set_fullscreen(true);
+  (void)window->set_flag(WindowFlag::Fullscreen, true);
   EXPECT_EQ(window->outer_position(), (PhysicalPosition<std::int32_t>{0, 0}));
   EXPECT_EQ(window->inner_size(), (PhysicalSize<std::uint32_t>{1440, 900}));
   EXPECT_EQ(window->outer_size(), window->inner_size());
-  window->set_fullscreen(false);
+  (void)window->set_flag(WindowFlag::Fullscreen, false);
   EXPECT_EQ(window->outer_position(), (PhysicalPosition<std::int32_t>{320, 148}));
   EXPECT_EQ(window->inner_size(), (PhysicalSize<std::uint32_t>{800, 600}));
 }
@@ -170,11 +172,11 @@ TEST_F(HeadlessWindowTest, OneWindowHasTheFocusAtATime) {
   first->set_focus();
   EXPECT_EQ(drain(), (Strings{"#2 blurred", "#1 focused", "cleared"}));
   // A hidden window neither keeps nor takes the focus; showing it brings it to the front.
-  first->set_visible(false);
-  second->set_visible(false);
+  (void)first->set_flag(WindowFlag::Visible, false);
+  (void)second->set_flag(WindowFlag::Visible, false);
   second->set_focus();
   EXPECT_EQ(drain(), (Strings{"#1 blurred", "cleared"}));
-  second->set_visible(true);
+  (void)second->set_flag(WindowFlag::Visible, true);
   second->simulate_blur();
   EXPECT_EQ(drain(), (Strings{"#2 focused", "#2 blurred", "cleared"}));
 }
@@ -184,7 +186,7 @@ TEST_F(HeadlessWindowTest, CloseRequestAsksAndCloseDestroys) {
   window->simulate_close_request();
   EXPECT_EQ(drain(), (Strings{"#1 close requested", "cleared"}));
   EXPECT_FALSE(window->is_closed());
-  window->set_closable(false);
+  (void)window->set_flag(WindowFlag::Closable, false);
   window->simulate_close_request();  // no close button to click
   EXPECT_EQ(drain(), (Strings{"cleared"}));
 
@@ -198,7 +200,7 @@ TEST_F(HeadlessWindowTest, CloseRequestAsksAndCloseDestroys) {
   window->set_focus();
   window->simulate_close_request();
   window->close();
-  EXPECT_FALSE(window->is_visible());
+  EXPECT_FALSE(window->flag(WindowFlag::Visible));
   EXPECT_FALSE(window->is_focused());
   EXPECT_EQ(window->raw_handle(), 0u);
   EXPECT_EQ(drain(), (Strings{"cleared"}));
