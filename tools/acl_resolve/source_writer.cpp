@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <limits>
 #include <string_view>
+#include <vector>
+
+#include "tools/acl_resolve/table_writer.h"
 
 namespace arvel::acl_resolve {
 
@@ -12,271 +14,192 @@ namespace {
 
 using acl::Value;
 
-// A C++ expression of type convertible to std::string holding exactly `text`.
-std::string string_literal(std::string_view text) {
-  std::string literal = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      literal += '\\';
-      literal += c;
-    } else if (c == '\n') {
-      literal += "\\n";
-    } else if (byte < 0x20 || byte >= 0x7f) {
-      // Octal escapes stop after three digits, so a following digit cannot extend them.
-      literal += fmt::format("\\{:03o}", byte);
-    } else {
-      literal += c;
+// Turns the model into rows of the tables in access_list_tables.h.
+class AccessListEncoder {
+ public:
+  void add_manifests(const acl::Manifests& manifests) {
+    for (const auto& [key, manifest] : manifests) {
+      // The permissions and the sets of one manifest are consecutive rows.
+      const acl::IndexRun permissions{m_permissions.size(),
+                                      static_cast<std::uint32_t>(manifest.permissions.size())};
+      for (const auto& [name, permission] : manifest.permissions) add_permission(permission);
+      const acl::IndexRun sets{m_permission_sets.size(),
+                               static_cast<std::uint32_t>(manifest.permission_sets.size())};
+      for (const auto& [name, set] : manifest.permission_sets) add_permission_set(set);
+      const auto default_permission = manifest.default_permission
+                                          ? add_permission_set(*manifest.default_permission)
+                                          : acl::k_no_index;
+      const auto schema =
+          manifest.global_scope_schema ? json(*manifest.global_scope_schema) : acl::k_no_index;
+      m_manifests.add(fmt::format("{}, {}, {}, {}, {}", m_tables.string(key),
+                                  index_text(default_permission), run_text(permissions),
+                                  run_text(sets), index_text(schema)));
     }
   }
-  literal += '"';
-  if (text.find('\0') != std::string_view::npos) {
-    return fmt::format("std::string({}, {})", literal, text.size());
-  }
-  return literal;
-}
 
-std::string optional_string(const std::optional<std::string>& text) {
-  return text ? string_literal(*text) : "std::nullopt";
-}
-
-std::string strings(const std::vector<std::string>& items) {
-  std::string out = "std::vector<std::string>{";
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += (i == 0 ? "" : ", ") + string_literal(items[i]);
-  }
-  return out + "}";
-}
-
-std::string value(const Value& v) {
-  switch (v.type()) {
-    case Value::value_t::null:
-      return "Value(nullptr)";
-    case Value::value_t::boolean:
-      return v.get<bool>() ? "Value(true)" : "Value(false)";
-    case Value::value_t::number_unsigned:
-      return fmt::format("Value(std::uint64_t{{{}ULL}})", v.get<std::uint64_t>());
-    case Value::value_t::number_integer: {
-      const auto n = v.get<std::int64_t>();
-      if (n == std::numeric_limits<std::int64_t>::min()) {
-        return "Value(std::int64_t{-9223372036854775807LL - 1})";
-      }
-      return fmt::format("Value(std::int64_t{{{}LL}})", n);
+  void add_access_list(const acl::ResolvedAccessList& list) {
+    add_grants(m_allowed_commands, list.allowed_commands);
+    add_grants(m_denied_commands, list.denied_commands);
+    for (const auto& [key, scope] : list.command_scopes) {
+      m_command_scopes.add(fmt::format("{}ULL, {}, {}", key, run_text(values(scope.allow)),
+                                       run_text(values(scope.deny))));
     }
-    case Value::value_t::number_float: {
-      auto text = fmt::format("{}", v.get<double>());
-      if (text.find_first_of(".e") == std::string::npos) text += ".0";
-      return fmt::format("Value(double{{{}}})", text);
+    for (const auto& [plugin, scope] : list.global_scopes) {
+      m_global_scopes.add(fmt::format("{}, {}, {}", m_tables.string(plugin),
+                                      run_text(values(scope.allow)), run_text(values(scope.deny))));
     }
-    case Value::value_t::string:
-      return fmt::format("Value(std::string({}))", string_literal(v.get_ref<const std::string&>()));
-    case Value::value_t::array: {
-      std::string out = "array({";
-      for (std::size_t i = 0; i < v.size(); ++i) out += (i == 0 ? "" : ", ") + value(v[i]);
-      return out + "})";
+    m_has_app_acl = list.has_app_acl;
+  }
+
+  // The tables and the `k_tables` that gathers them.
+  [[nodiscard]] std::string source() const {
+    std::string out;
+    for (const auto& table :
+         {m_tables.strings_source(), m_tables.indices_source(), m_permission_sets.source(),
+          m_permissions.source(), m_manifests.source(), m_commands.source(),
+          m_allowed_commands.source(), m_denied_commands.source(), m_command_scopes.source(),
+          m_global_scopes.source()}) {
+      if (!table.empty()) out += table + "\n";
     }
-    case Value::value_t::object: {
-      std::string out = "object({";
-      bool first = true;
-      for (const auto& [key, member] : v.items()) {
-        out += fmt::format("{}{{{}, {}}}", first ? "" : ", ", string_literal(key), value(member));
-        first = false;
-      }
-      return out + "})";
+    out += fmt::format(
+        "constexpr AccessListTables k_tables{{\n"
+        "    .strings = {},\n    .indices = {},\n    .permission_sets = {},\n"
+        "    .permissions = {},\n    .manifests = {},\n    .commands = {},\n"
+        "    .allowed_commands = {},\n    .denied_commands = {},\n    .command_scopes = {},\n"
+        "    .global_scopes = {},\n    .has_app_acl = {},\n}};\n",
+        m_tables.has_strings() ? "k_strings" : "{}", m_tables.has_indices() ? "k_indices" : "{}",
+        m_permission_sets.span(), m_permissions.span(), m_manifests.span(), m_commands.span(),
+        m_allowed_commands.span(), m_denied_commands.span(), m_command_scopes.span(),
+        m_global_scopes.span(), m_has_app_acl);
+    return out;
+  }
+
+ private:
+  // A value as compact JSON text: parsing it gives the value back with its exact number types,
+  // since the value itself was read from JSON text (so its strings are valid UTF-8 and its
+  // numbers finite).
+  std::uint32_t json(const Value& value) { return m_tables.string(value.dump()); }
+
+  acl::IndexRun texts(const std::vector<std::string>& items) {
+    std::vector<std::uint32_t> positions;
+    positions.reserve(items.size());
+    for (const auto& item : items) positions.push_back(m_tables.string(item));
+    return m_tables.run(positions);
+  }
+
+  acl::IndexRun values(const std::vector<Value>& items) {
+    std::vector<std::uint32_t> positions;
+    positions.reserve(items.size());
+    for (const auto& item : items) positions.push_back(json(item));
+    return m_tables.run(positions);
+  }
+
+  acl::IndexRun optional_values(const std::optional<std::vector<Value>>& items) {
+    return items ? values(*items) : acl::k_absent_run;
+  }
+
+  acl::IndexRun platforms(const std::optional<std::vector<acl::Target>>& targets) {
+    if (!targets) return acl::k_absent_run;
+    std::vector<std::uint32_t> numbers;
+    for (const auto target : *targets) numbers.push_back(static_cast<std::uint32_t>(target));
+    return m_tables.run(numbers);
+  }
+
+  std::uint32_t add_permission_set(const acl::PermissionSet& set) {
+    return m_permission_sets.add(fmt::format("{}, {}, {}", m_tables.string(set.identifier),
+                                             m_tables.string(set.description),
+                                             run_text(texts(set.permissions))));
+  }
+
+  void add_permission(const acl::Permission& p) {
+    m_permissions.add(
+        fmt::format("{}, {}, {}, {}ULL, {}, {}, {}, {}, {}", m_tables.string(p.identifier),
+                    index_text(m_tables.optional_string(p.description)), p.version.has_value(),
+                    p.version.value_or(0), run_text(texts(p.commands.allow)),
+                    run_text(texts(p.commands.deny)), run_text(optional_values(p.scope.allow)),
+                    run_text(optional_values(p.scope.deny)), run_text(platforms(p.platforms))));
+  }
+
+  // Equal grants, frequent when one capability grants many commands, share one row.
+  std::uint32_t add_command(const acl::ResolvedCommand& command) {
+    const auto* remote = command.context.remote_pattern();
+    const auto label_patterns = [&](const std::vector<Glob>& globs) {
+      std::vector<std::uint32_t> positions;
+      for (const auto& glob : globs) positions.push_back(m_tables.string(glob.as_str()));
+      return m_tables.run(positions);
+    };
+    return m_commands.add_shared(fmt::format(
+        "{}, {}, {}, {}, {}ULL",
+        index_text(remote == nullptr ? acl::k_no_index : m_tables.string(remote->source())),
+        run_text(label_patterns(command.windows)), run_text(label_patterns(command.webviews)),
+        command.scope_key.has_value(), command.scope_key.value_or(0)));
+  }
+
+  void add_grants(RowTable& table, const acl::CommandGrants& grants) {
+    for (const auto& [key, commands] : grants) {
+      std::vector<std::uint32_t> rows;
+      for (const auto& command : commands) rows.push_back(add_command(command));
+      table.add(fmt::format("{}, {}", m_tables.string(key), run_text(m_tables.run(rows))));
     }
-    case Value::value_t::binary:
-    case Value::value_t::discarded:
-      break;
   }
-  // Values come from JSON text, which has neither form.
-  return "Value(nullptr)";
-}
 
-std::string values(const std::vector<Value>& items) {
-  std::string out = "std::vector<Value>{";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i == 0 ? "" : ", ") + value(items[i]);
-  return out + "}";
-}
-
-std::string optional_values(const std::optional<std::vector<Value>>& items) {
-  return items ? values(*items) : "std::nullopt";
-}
-
-std::string target(acl::Target t) {
-  switch (t) {
-    case acl::Target::MacOs:
-      return "Target::MacOs";
-    case acl::Target::Windows:
-      return "Target::Windows";
-    case acl::Target::Linux:
-      return "Target::Linux";
-    case acl::Target::Android:
-      return "Target::Android";
-    case acl::Target::Ios:
-      return "Target::Ios";
-  }
-  return "Target::MacOs";
-}
-
-std::string optional_targets(const std::optional<std::vector<acl::Target>>& targets) {
-  if (!targets) return "std::nullopt";
-  std::string out = "std::vector<Target>{";
-  for (std::size_t i = 0; i < targets->size(); ++i) {
-    out += (i == 0 ? "" : ", ") + target((*targets)[i]);
-  }
-  return out + "}";
-}
-
-std::string permission_set(const acl::PermissionSet& set) {
-  return fmt::format("PermissionSet{{.identifier = {}, .description = {}, .permissions = {}}}",
-                     string_literal(set.identifier), string_literal(set.description),
-                     strings(set.permissions));
-}
-
-std::string permission(const acl::Permission& p) {
-  return fmt::format(
-      "Permission{{.identifier = {}, .description = {}, .version = {}, "
-      ".commands = Commands{{.allow = {}, .deny = {}}}, "
-      ".scope = Scopes{{.allow = {}, .deny = {}}}, .platforms = {}}}",
-      string_literal(p.identifier), optional_string(p.description),
-      p.version ? fmt::format("std::uint64_t{{{}ULL}}", *p.version) : "std::nullopt",
-      strings(p.commands.allow), strings(p.commands.deny), optional_values(p.scope.allow),
-      optional_values(p.scope.deny), optional_targets(p.platforms));
-}
-
-std::string globs(const std::vector<Glob>& patterns) {
-  std::string out = "std::vector<Glob>{";
-  for (std::size_t i = 0; i < patterns.size(); ++i) {
-    out += fmt::format("{}label_pattern({})", i == 0 ? "" : ", ",
-                       string_literal(patterns[i].as_str()));
-  }
-  return out + "}";
-}
-
-std::string resolved_command(const acl::ResolvedCommand& command) {
-  const auto* remote = command.context.remote_pattern();
-  return fmt::format(
-      "ResolvedCommand{{.context = {}, .windows = {}, .webviews = {}, .scope_key = {}}}",
-      remote == nullptr ? std::string("ExecutionContext::local()")
-                        : fmt::format("ExecutionContext::remote(RemoteUrlPattern({}))",
-                                      string_literal(remote->source())),
-      globs(command.windows), globs(command.webviews),
-      command.scope_key ? fmt::format("std::optional<ScopeKey>{{{}ULL}}", *command.scope_key)
-                        : "std::nullopt");
-}
-
-std::string resolved_scope(const acl::ResolvedScope& scope) {
-  return fmt::format("ResolvedScope{{.allow = {}, .deny = {}}}", values(scope.allow),
-                     values(scope.deny));
-}
-
-void write_grants(std::string& out, std::string_view map, const acl::CommandGrants& grants) {
-  for (const auto& [key, commands] : grants) {
-    out += fmt::format("  list.{}.emplace({}, std::vector<ResolvedCommand>{{\n", map,
-                       string_literal(key));
-    for (const auto& command : commands) {
-      out += fmt::format("      {},\n", resolved_command(command));
-    }
-    out += "  });\n";
-  }
-}
+  TableWriter m_tables;
+  RowTable m_permission_sets{"PermissionSetRow", "k_permission_sets",
+                             "identifier, description, permissions"};
+  RowTable m_permissions{
+      "PermissionRow", "k_permissions",
+      "identifier, description, has_version, version, commands_allow, commands_deny,\n"
+      "// scope_allow, scope_deny, platforms"};
+  RowTable m_manifests{"ManifestRow", "k_manifests",
+                       "key, default_permission, permissions, permission_sets, "
+                       "global_scope_schema"};
+  RowTable m_commands{"CommandRow", "k_commands",
+                      "remote, windows, webviews, has_scope_key, scope_key"};
+  RowTable m_allowed_commands{"GrantRow", "k_allowed_commands", "key, commands"};
+  RowTable m_denied_commands{"GrantRow", "k_denied_commands", "key, commands"};
+  RowTable m_command_scopes{"CommandScopeRow", "k_command_scopes", "key, allow, deny"};
+  RowTable m_global_scopes{"GlobalScopeRow", "k_global_scopes", "plugin, allow, deny"};
+  bool m_has_app_acl = false;
+};
 
 constexpr std::string_view k_prologue =
     R"(// Generated by arvel_acl_resolve from manifest and capability files; do not edit.
 #include "utils/acl/generated_access_list.h"
 
-#include <fmt/format.h>
-
 #include <cstdint>
-#include <initializer_list>
-#include <optional>
-#include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
-#include "utils/fatal.h"
+#include "utils/acl/access_list_builder.h"
+#include "utils/acl/access_list_tables.h"
 
 namespace arvel::acl {
 
 namespace {
 
-// The resolver compiled every pattern once already; one that fails here means a broken build.
-[[maybe_unused]] Glob label_pattern(std::string_view pattern) {
-  auto compiled = Glob::compile(pattern);
-  if (!compiled) {
-    fatal(fmt::format("invalid label pattern \"{}\": {}", pattern, compiled.error().message()));
-  }
-  return *std::move(compiled);
-}
+using namespace std::string_view_literals;
 
-[[maybe_unused]] Value array(std::initializer_list<Value> items) {
-  Value result = Value::array();
-  for (const auto& item : items) result.push_back(item);
-  return result;
-}
+)";
 
-[[maybe_unused]] Value object(std::initializer_list<std::pair<std::string, Value>> members) {
-  Value result = Value::object();
-  for (const auto& [key, member] : members) result[key] = member;
-  return result;
-}
+constexpr std::string_view k_epilogue = R"(
+}  // namespace
 
-[[maybe_unused]] void insert(Manifest& manifest, Permission permission) {
-  auto name = permission.identifier;
-  manifest.permissions.emplace(std::move(name), std::move(permission));
-}
+Manifests generated_manifests() { return build_manifests(k_tables); }
+
+ResolvedAccessList generated_resolved_access_list() { return build_resolved_access_list(k_tables); }
+
+}  // namespace arvel::acl
 )";
 
 }  // namespace
 
 std::string write_access_list_source(const acl::Manifests& manifests,
                                      const acl::ResolvedAccessList& list) {
+  AccessListEncoder encoder;
+  encoder.add_manifests(manifests);
+  encoder.add_access_list(list);
   std::string out(k_prologue);
-
-  // One function per manifest keeps each function's frame small.
-  std::size_t index = 0;
-  for (const auto& [key, manifest] : manifests) {
-    out += fmt::format("\n// {}\nManifest manifest_{}() {{\n  Manifest manifest;\n",
-                       string_literal(key), index++);
-    if (manifest.default_permission) {
-      out += fmt::format("  manifest.default_permission = {};\n",
-                         permission_set(*manifest.default_permission));
-    }
-    for (const auto& [name, p] : manifest.permissions) {
-      out += fmt::format("  insert(manifest, {});\n", permission(p));
-    }
-    for (const auto& [name, set] : manifest.permission_sets) {
-      out += fmt::format("  manifest.permission_sets.emplace({}, {});\n", string_literal(name),
-                         permission_set(set));
-    }
-    if (manifest.global_scope_schema) {
-      out += fmt::format("  manifest.global_scope_schema = {};\n",
-                         value(*manifest.global_scope_schema));
-    }
-    out += "  return manifest;\n}\n";
-  }
-
-  out += "\n}  // namespace\n\nManifests generated_manifests() {\n  Manifests manifests;\n";
-  index = 0;
-  for (const auto& [key, manifest] : manifests) {
-    out += fmt::format("  manifests.emplace({}, manifest_{}());\n", string_literal(key), index++);
-  }
-  out += "  return manifests;\n}\n\nResolvedAccessList generated_resolved_access_list() {\n";
-  out += "  ResolvedAccessList list;\n";
-  write_grants(out, "allowed_commands", list.allowed_commands);
-  write_grants(out, "denied_commands", list.denied_commands);
-  for (const auto& [key, scope] : list.command_scopes) {
-    out += fmt::format("  list.command_scopes.emplace(ScopeKey{{{}ULL}}, {});\n", key,
-                       resolved_scope(scope));
-  }
-  for (const auto& [plugin, scope] : list.global_scopes) {
-    out += fmt::format("  list.global_scopes.emplace({}, {});\n", string_literal(plugin),
-                       resolved_scope(scope));
-  }
-  out +=
-      fmt::format("  list.has_app_acl = {};\n  return list;\n}}\n\n}}  // namespace arvel::acl\n",
-                  list.has_app_acl);
+  out += encoder.source();
+  out += k_epilogue;
   return out;
 }
 

@@ -8,9 +8,10 @@
 namespace arvel::acl_resolve {
 
 // The C++ source defining `arvel::acl::generated_manifests()` and
-// `arvel::acl::generated_resolved_access_list()`, which rebuild `manifests` and `list` as literal
-// data: each manifest's permissions inserted in byte order of names, manifests in byte order of
-// keys, then the grants in byte order of command keys.
+// `arvel::acl::generated_resolved_access_list()`, which give back `manifests` and `list`. The
+// source holds them as constant tables (utils/acl/access_list_tables.h) that the two functions
+// hand to the builder (utils/acl/access_list_builder.h): data rather than construction code,
+// so that the source compiles quickly however long the list.
 [[nodiscard]] std::string write_access_list_source(const acl::Manifests& manifests,
                                                    const acl::ResolvedAccessList& list);
 
