@@ -13,6 +13,7 @@
 #include "runtime/window_creation.h"
 #include "runtime/window_inner_size.h"
 #include "utils/log.h"
+#include "utils/try.h"
 
 namespace arvel::runtime {
 namespace {
@@ -182,9 +183,8 @@ RuntimeResult<std::vector<platform::Monitor>> RuntimeHandle::available_monitors(
 
 RuntimeResult<std::optional<platform::Monitor>> RuntimeHandle::monitor_from_point(double x,
                                                                                  double y) const {
-  auto monitors = available_monitors();
-  if (!monitors) return std::unexpected(monitors.error());
-  return find_monitor_at(*monitors, x, y);
+  auto monitors = ARVEL_TRY(available_monitors());
+  return find_monitor_at(monitors, x, y);
 }
 
 RuntimeResult<PhysicalPosition<double>> RuntimeHandle::cursor_position() const {

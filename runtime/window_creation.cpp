@@ -10,6 +10,7 @@
 #include "runtime/posted.h"
 #include "utils/fatal.h"
 #include "utils/log.h"
+#include "utils/try.h"
 
 namespace arvel::runtime {
 namespace {
@@ -300,14 +301,13 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
     auto_resize = WebviewBounds{0, 0, 1, 1};
   }
 
-  auto created = engine.create_webview(native_window, *web_context, std::move(native),
-                                     std::move(handlers), kind == WebviewKind::Child);
-  if (!created) return std::unexpected(created.error());
+  auto created = ARVEL_TRY(engine.create_webview(native_window, *web_context, std::move(native),
+                                                 std::move(handlers), kind == WebviewKind::Child));
 
   WebviewWrapper wrapper;
   wrapper.label = label;
   wrapper.id = webview_id;
-  wrapper.webview = *created;
+  wrapper.webview = created;
   wrapper.window_id = std::move(shared_window_id);
   wrapper.context_membership = std::move(membership);
   wrapper.is_content = kind == WebviewKind::Content;

@@ -1,4 +1,5 @@
 #include "utils/entropy.h"
+#include "utils/try.h"
 
 #include <sys/random.h>
 
@@ -22,7 +23,7 @@ std::expected<void, EntropyError> fill(std::span<std::uint8_t> out) {
 
 std::expected<std::uint32_t, EntropyError> next_u32() {
   std::uint8_t bytes[4];
-  if (auto r = fill(bytes); !r) return std::unexpected(r.error());
+  ARVEL_TRY(fill(bytes));
   return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
          (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }

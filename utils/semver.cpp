@@ -1,4 +1,5 @@
 #include "utils/semver.h"
+#include "utils/try.h"
 
 #include <fmt/format.h>
 
@@ -66,14 +67,12 @@ std::expected<Version, SemverError> Version::parse(std::string_view text) {
   if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
     build = rest.substr(plus + 1);
     rest = rest.substr(0, plus);
-    auto ids = parse_identifiers(build, false, "build metadata");
-    if (!ids) return std::unexpected(ids.error());
-    v.build = std::move(*ids);
+    auto ids = ARVEL_TRY(parse_identifiers(build, false, "build metadata"));
+    v.build = std::move(ids);
   }
   if (const auto dash = rest.find('-'); dash != std::string_view::npos) {
-    auto ids = parse_identifiers(rest.substr(dash + 1), true, "pre-release");
-    if (!ids) return std::unexpected(ids.error());
-    v.pre = std::move(*ids);
+    auto ids = ARVEL_TRY(parse_identifiers(rest.substr(dash + 1), true, "pre-release"));
+    v.pre = std::move(ids);
     rest = rest.substr(0, dash);
   }
   const auto dot1 = rest.find('.');
@@ -81,15 +80,12 @@ std::expected<Version, SemverError> Version::parse(std::string_view text) {
   if (dot1 == std::string_view::npos || dot2 == std::string_view::npos) {
     return std::unexpected(SemverError{"unexpected end of input while parsing version number"});
   }
-  auto major = parse_number(rest.substr(0, dot1), "major");
-  if (!major) return std::unexpected(major.error());
-  auto minor = parse_number(rest.substr(dot1 + 1, dot2 - dot1 - 1), "minor");
-  if (!minor) return std::unexpected(minor.error());
-  auto patch = parse_number(rest.substr(dot2 + 1), "patch");
-  if (!patch) return std::unexpected(patch.error());
-  v.major = *major;
-  v.minor = *minor;
-  v.patch = *patch;
+  auto major = ARVEL_TRY(parse_number(rest.substr(0, dot1), "major"));
+  auto minor = ARVEL_TRY(parse_number(rest.substr(dot1 + 1, dot2 - dot1 - 1), "minor"));
+  auto patch = ARVEL_TRY(parse_number(rest.substr(dot2 + 1), "patch"));
+  v.major = major;
+  v.minor = minor;
+  v.patch = patch;
   return v;
 }
 

@@ -1,6 +1,7 @@
 #include "utils/url.h"
 
 #include "utils/percent_encoding.h"
+#include "utils/try.h"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
@@ -121,9 +122,8 @@ std::expected<Url, UrlError> Url::parse(std::string_view text) {
     }
     return std::unexpected(UrlError{"invalid domain character"});
   }
-  auto serialized = finish(*parsed);
-  if (!serialized) return std::unexpected(serialized.error());
-  return from_normalized(std::move(*serialized));
+  auto serialized = ARVEL_TRY(finish(*parsed));
+  return from_normalized(std::move(serialized));
 }
 
 std::expected<Url, UrlError> Url::join(std::string_view reference) const {
@@ -135,9 +135,8 @@ std::expected<Url, UrlError> Url::join(std::string_view reference) const {
   boost::urls::url dest;
   auto resolved = boost::urls::resolve(*base, *ref, dest);
   if (!resolved) return std::unexpected(UrlError{"relative URL without a base"});
-  auto serialized = finish(dest);
-  if (!serialized) return std::unexpected(serialized.error());
-  return from_normalized(std::move(*serialized));
+  auto serialized = ARVEL_TRY(finish(dest));
+  return from_normalized(std::move(serialized));
 }
 
 Url Url::from_normalized(std::string serialized) {

@@ -14,15 +14,16 @@
 #include "core/path/path_plugin.h"
 #include "core/path/path_resolver.h"
 #include "core/resources/resources_plugin.h"
+#include "core/scripts/initialization_scripts.h"
 #include "core/tray/tray_icon.h"
 #include "core/tray/tray_plugin.h"
-#include "core/scripts/initialization_scripts.h"
 #include "core/webview/webview.h"
-#include "runtime/platform/app_chrome.h"
 #include "core/webview/webview_plugin.h"
 #include "core/window/window_builder.h"
 #include "core/window/window_plugin.h"
+#include "runtime/platform/app_chrome.h"
 #include "utils/fatal.h"
+#include "utils/try.h"
 #include "utils/z85.h"
 
 namespace arvel {
@@ -126,9 +127,8 @@ Result<App> Builder::build(Context context) {
   runtime::platform::set_application_name(manager->package_info().name);
   if (!m_menu && m_enable_macos_default_menu) m_menu = default_menu;
   if (m_menu) {
-    auto menu = m_menu(handle);
-    if (!menu) return std::unexpected(std::move(menu.error()));
-    if (auto installed = init_app_menu(handle, *menu); !installed) {
+    auto menu = ARVEL_TRY(m_menu(handle));
+    if (auto installed = init_app_menu(handle, menu); !installed) {
       return std::unexpected(std::move(installed.error()));
     }
   }
@@ -156,7 +156,7 @@ Result<App> Builder::build(Context context) {
     if (manager->tray_icon()) builder.icon(*manager->tray_icon());
     if (tray->title) builder.title(*tray->title);
     if (tray->tooltip) builder.tooltip(*tray->tooltip);
-    if (auto built = builder.build(handle); !built) return std::unexpected(built.error());
+    ARVEL_TRY(builder.build(handle));
   }
   for (auto& plugin : m_plugins) {
     if (auto registered = manager->plugins().register_plugin(std::move(plugin), handle, settings);
@@ -171,9 +171,8 @@ Result<App> Builder::build(Context context) {
 }
 
 Result<void> Builder::run(Context context) {
-  auto app = build(std::move(context));
-  if (!app) return std::unexpected(app.error());
-  app->run([](const AppHandle&, const RunEvent&) {});
+  auto app = ARVEL_TRY(build(std::move(context)));
+  app.run([](const AppHandle&, const RunEvent&) {});
 }
 
 // --- App ---
@@ -208,10 +207,9 @@ Result<void> App::setup() {
   m_ran_setup = true;
   for (const auto& window : m_handle.manager().config().app.windows) {
     if (!window.create) continue;
-    auto built = WindowBuilder::from_config(m_handle, window)
-                     .with_webview(WebviewBuilder::from_config(window))
-                     .build();
-    if (!built) return std::unexpected(built.error());
+    ARVEL_TRY(WindowBuilder::from_config(m_handle, window)
+                  .with_webview(WebviewBuilder::from_config(window))
+                  .build());
   }
   // The embedded store needs nothing from the application.
   if (auto hook = std::exchange(m_setup, nullptr)) {

@@ -2,6 +2,7 @@
 
 #include "core/manager/app_manager.h"
 #include "core/webview/webview.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -33,16 +34,14 @@ Result<void> AppHandle::emit_filter(std::string_view event, const json::Value& p
 
 Result<EventId> AppHandle::listen_as(const EventTarget& target, std::string_view event,
                                      EventHandler handler) const {
-  auto name = EventName::parse(std::string(event));
-  if (!name) return std::unexpected(name.error());
-  return m_manager->listeners().listen(std::move(*name), target, std::move(handler));
+  auto name = ARVEL_TRY(EventName::parse(std::string(event)));
+  return m_manager->listeners().listen(std::move(name), target, std::move(handler));
 }
 
 Result<EventId> AppHandle::once_as(const EventTarget& target, std::string_view event,
                                    EventHandler handler) const {
-  auto name = EventName::parse(std::string(event));
-  if (!name) return std::unexpected(name.error());
-  return m_manager->listeners().once(std::move(*name), target, std::move(handler));
+  auto name = ARVEL_TRY(EventName::parse(std::string(event)));
+  return m_manager->listeners().once(std::move(name), target, std::move(handler));
 }
 
 Result<EventId> AppHandle::listen(std::string_view event, EventHandler handler) const {
@@ -73,7 +72,7 @@ Result<void> AppHandle::run_on_main_thread(std::move_only_function<void()> task)
 }
 
 Result<void> AppHandle::request_exit(std::int32_t code) const {
-  if (auto sent = m_runtime.request_exit(code); !sent) return std::unexpected(Error(sent.error()));
+  ARVEL_TRY(m_runtime.request_exit(code));
   return {};
 }
 

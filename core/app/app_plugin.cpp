@@ -9,6 +9,7 @@
 #include "core/manager/app_manager.h"
 #include "core/webview/webview.h"
 #include "utils/config/window_options.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace {
@@ -62,9 +63,8 @@ class AppPlugin final : public Plugin {
              })
         .add("fetch_data_store_identifiers", Execution::Task, params(param::app()),
              [](const AppHandle& app) -> Result<std::vector<platform::DataStoreIdentifier>> {
-               auto ids = app.runtime().fetch_data_store_identifiers();
-               if (!ids) return std::unexpected(Error(std::move(ids.error())));
-               return std::move(*ids);
+               auto ids = ARVEL_TRY(app.runtime().fetch_data_store_identifiers());
+               return std::move(ids);
              })
         .add("remove_data_store", Execution::Task,
              params(param::app(), param::value<platform::DataStoreIdentifier>("uuid")),

@@ -58,6 +58,13 @@ struct OneshotRecv {};
 
 }  // namespace error
 
+namespace error {
+template <typename K, typename Kinds>
+inline constexpr bool is_one_of = false;
+template <typename K, typename... Kinds>
+inline constexpr bool is_one_of<K, std::variant<Kinds...>> = (std::is_same_v<K, Kinds> || ...);
+}  // namespace error
+
 class Error {
  public:
   // Alternatives in the order of the kinds' numbers, so `index()` is the kind's number.
@@ -72,10 +79,14 @@ class Error {
       error::Anyhow, error::WebviewNotFound, error::UnstableFeatureNotSupported,
       error::CannotDeserializeScope, error::RawHandleError, error::Csprng, error::InvokeKey,
       error::IllegalEventName, error::OneshotRecv>;
-
   template <typename K>
-    requires std::is_constructible_v<Kind, K&&>
-  Error(K&& kind) : m_kind(std::forward<K>(kind)) {}  // NOLINT: implicit by design
+  static constexpr bool is_kind = error::is_one_of<K, Kind>;
+
+  // From one of the kinds. Constructed in place: the variant's converting constructor would weigh
+  // every alternative at every use.
+  template <typename K>
+  requires is_kind<std::remove_cvref_t<K>> Error(K&& kind)  // NOLINT: implicit by design
+      : m_kind(std::in_place_type<std::remove_cvref_t<K>>, std::forward<K>(kind)) {}
   Error(runtime::RuntimeError e) : m_kind(error::Runtime{std::move(e)}) {}  // NOLINT
 
   [[nodiscard]] const Kind& kind() const { return m_kind; }

@@ -1,6 +1,7 @@
 #include "core/event/event_name.h"
 
 #include "runtime/pending.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -19,9 +20,8 @@ Result<EventName> EventName::parse(std::string name) {
 namespace arvel::json {
 
 Result<EventName> Decode<EventName>::decode(const Value& value) {
-  auto text = read_string(value);
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto name = EventName::parse(std::move(*text));
+  auto text = ARVEL_TRY(read_string(value));
+  auto name = EventName::parse(std::move(text));
   if (!name) return std::unexpected(Error::custom(std::string(k_event_name_argument_text)));
   return std::move(*name);
 }

@@ -1,4 +1,5 @@
 #include "core/event/event_target.h"
+#include "utils/try.h"
 
 #include <array>
 
@@ -47,11 +48,10 @@ void to_json(nlohmann::ordered_json& json, const EventTarget& target) { write(js
 namespace arvel::json {
 
 Result<EventTarget> Decode<EventTarget>::decode(const Value& value) {
-  auto size = object_size(value, "internally tagged enum EventTarget");
-  if (!size) return std::unexpected(std::move(size.error()));
+  auto size = ARVEL_TRY(object_size(value, "internally tagged enum EventTarget"));
   const Value* kind = nullptr;
   const Value* label = nullptr;
-  for (std::size_t i = 0; i < *size; ++i) {
+  for (std::size_t i = 0; i < size; ++i) {
     const std::string& key = member_key(value, i);
     if (key == "kind") kind = &member_value(value, i);
     if (key == "label") label = &member_value(value, i);
@@ -69,9 +69,8 @@ Result<EventTarget> Decode<EventTarget>::decode(const Value& value) {
   EventTarget target{static_cast<Kind>(index), {}};
   if (target.has_label()) {
     if (!label) return std::unexpected(Error::missing_field("label"));
-    auto text = read_string(*label);
-    if (!text) return std::unexpected(std::move(text.error()));
-    target.label = std::move(*text);
+    auto text = ARVEL_TRY(read_string(*label));
+    target.label = std::move(text);
   }
   return target;
 }

@@ -6,6 +6,7 @@
 #include "core/image/js_image.h"
 #include "core/ipc/command.h"
 #include "core/webview/webview.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -41,16 +42,14 @@ class ImagePlugin final : public Plugin {
              })
         .add("rgba", Execution::Inline, params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<std::vector<std::uint8_t>> {
-               auto image = webview.resources_table().get<Image>(rid);
-               if (!image) return std::unexpected(std::move(image.error()));
-               const auto bytes = (*image)->rgba();
+               auto image = ARVEL_TRY(webview.resources_table().get<Image>(rid));
+               const auto bytes = (image)->rgba();
                return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
              })
         .add("size", Execution::Inline, params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<json::Value> {
-               auto image = webview.resources_table().get<Image>(rid);
-               if (!image) return std::unexpected(std::move(image.error()));
-               return json::Value{{"width", (*image)->width()}, {"height", (*image)->height()}};
+               auto image = ARVEL_TRY(webview.resources_table().get<Image>(rid));
+               return json::Value{{"width", (image)->width()}, {"height", (image)->height()}};
              });
   }
 

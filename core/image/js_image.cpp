@@ -1,4 +1,5 @@
 #include "core/image/js_image.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -23,25 +24,21 @@ namespace arvel::json {
 Result<JsImage> Decode<JsImage>::decode(const Value& value) {
   using Kind = JsImage::Kind;
   auto path = [](const Value& v) -> Result<JsImage> {
-    auto text = read_string(v);
-    if (!text) return std::unexpected(std::move(text.error()));
-    return JsImage{.kind = Kind::Path, .path = std::string(*text)};
+    auto text = ARVEL_TRY(read_string(v));
+    return JsImage{.kind = Kind::Path, .path = std::string(text)};
   };
   auto bytes = [](const Value& v) -> Result<JsImage> {
-    auto read = json::decode<std::vector<std::uint8_t>>(v);
-    if (!read) return std::unexpected(std::move(read.error()));
-    return JsImage{.kind = Kind::Bytes, .bytes = std::move(*read)};
+    auto read = ARVEL_TRY(json::decode<std::vector<std::uint8_t>>(v));
+    return JsImage{.kind = Kind::Bytes, .bytes = std::move(read)};
   };
   auto resource = [](const Value& v) -> Result<JsImage> {
-    auto id = json::decode<std::uint32_t>(v);
-    if (!id) return std::unexpected(std::move(id.error()));
-    return JsImage{.kind = Kind::ResourceId, .resource_id = *id};
+    auto id = ARVEL_TRY(json::decode<std::uint32_t>(v));
+    return JsImage{.kind = Kind::ResourceId, .resource_id = id};
   };
   auto rgba = [](const Value& v) -> Result<JsImage> {
     JsImage out;
-    auto status = read_struct(v, {"Rgba", UnknownKeys::Ignore},
-                              {{"rgba", out.bytes}, {"width", out.width}, {"height", out.height}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"Rgba", UnknownKeys::Ignore},
+                          {{"rgba", out.bytes}, {"width", out.width}, {"height", out.height}}));
     return out;
   };
   return read_untagged<JsImage>(value, "JsImage", path, bytes, resource, rgba);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/app/task_runtime.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace command_detail {
@@ -40,10 +41,9 @@ InvokeError state_not_managed(const CommandItem& item) {
 }
 
 std::expected<Channel, InvokeError> decode_channel(const CommandItem& item) {
-  auto text = decode_arg(param::Value<std::string>{item.key}, item);
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto id = JavaScriptChannelId::parse(*text);
-  if (!id) return std::unexpected(InvokeError::from_text(invalid_channel_message(*text)));
+  auto text = ARVEL_TRY(decode_arg(param::Value<std::string>{item.key}, item));
+  auto id = JavaScriptChannelId::parse(text);
+  if (!id) return std::unexpected(InvokeError::from_text(invalid_channel_message(text)));
   return Channel::create(item.message.webview, id->id);
 }
 

@@ -30,6 +30,7 @@
 #include "core/ipc/invoke.h"
 #include "core/window/window.h"
 #include "utils/json/decode.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -123,9 +124,8 @@ template <typename T>
 [[nodiscard]] std::expected<T, InvokeError> decode_arg(const param::Value<T>&,
                                                        const CommandItem& item) {
   constexpr bool optional = json::is_optional_v<T>;
-  auto member = command_detail::find_member(item, optional);
-  if (!member) return std::unexpected(std::move(member.error()));
-  if (*member == nullptr) {
+  auto member = ARVEL_TRY(command_detail::find_member(item, optional));
+  if (member == nullptr) {
     if constexpr (optional) {
       return T{};
     } else {
@@ -134,7 +134,7 @@ template <typename T>
                     std::string(item.key)));
     }
   }
-  auto decoded = json::decode<T>(**member);
+  auto decoded = json::decode<T>(*member);
   if (!decoded) return std::unexpected(command_detail::invalid_args(item, decoded.error().message()));
   return std::move(*decoded);
 }
@@ -228,48 +228,72 @@ void answer(const InvokeResolver& resolver, R&& result) {
   }
 }
 
-// Decodes the arguments in parameter order (the first failure ends the request), runs the body
-// and answers with its result.
-template <typename Body, typename... Params>
-void run_command(const Invoke& invoke, const std::tuple<Params...>& declared, const Body& body) {
-  const InvokeResolver& resolver = invoke.resolver;
+// What a declared parameter hands its body.
+template <typename P>
+struct DecodedOf {
+  using type = typename decltype(decode_arg(std::declval<const P&>(),
+                                            std::declval<const CommandItem&>()))::value_type;
+};
+template <>
+struct DecodedOf<param::ResolverParam> {
+  using type = InvokeResolver;
+};
+template <typename P>
+using Decoded = typename DecodedOf<P>::type;
+
+// Decodes the arguments in parameter order; the first failure rejects the request and gives no
+// arguments. Shared by every command with the same parameter list.
+template <typename... Params>
+std::optional<std::tuple<Decoded<Params>...>> decode_args(const Invoke& invoke,
+                                                          const std::tuple<Params...>& declared) {
   std::optional<InvokeError> failure;
-  auto decode_one = [&]<typename P>(const P& p) {
+  auto decode_one = [&]<typename P>(const P& p) -> std::optional<Decoded<P>> {
+    if (failure) return std::nullopt;
     if constexpr (std::is_same_v<P, param::ResolverParam>) {
-      return std::optional<InvokeResolver>(resolver);
+      return invoke.resolver;
     } else {
       std::string_view key;
       if constexpr (requires { p.key; }) key = p.key;
       const CommandItem item{invoke.message.command, key, invoke.message, invoke.acl};
-      using V = typename decltype(decode_arg(p, item))::value_type;
-      if (failure) return std::optional<V>{};
       auto decoded = decode_arg(p, item);
       if (!decoded) {
         failure = std::move(decoded.error());
-        return std::optional<V>{};
+        return std::nullopt;
       }
-      return std::optional<V>(std::move(*decoded));
+      return std::move(*decoded);
     }
   };
+  // Braced initialisation evaluates the decoders left to right.
+  auto decoded =
+      std::apply([&](const auto&... p) { return std::tuple{decode_one(p)...}; }, declared);
+  if (failure) {
+    invoke.resolver.reject_error(std::move(*failure));
+    return std::nullopt;
+  }
+  return std::apply(
+      [](auto&... values) { return std::tuple<Decoded<Params>...>(std::move(*values)...); },
+      decoded);
+}
+
+// Decodes the arguments, runs the body and answers with its result; a body that throws is
+// answered with the exception's text.
+template <typename Body, typename... Params>
+void run_command(const Invoke& invoke, const std::tuple<Params...>& declared, const Body& body) {
+  const InvokeResolver& resolver = invoke.resolver;
   try {
-    // Braced initialisation evaluates the decoders left to right.
-    auto decoded =
-        std::apply([&](const auto&... p) { return std::tuple{decode_one(p)...}; }, declared);
-    if (failure) {
-      resolver.reject_error(std::move(*failure));
-      return;
-    }
+    auto arguments = decode_args(invoke, declared);
+    if (!arguments) return;
     std::apply(
         [&](auto&... values) {
-          using R = std::invoke_result_t<const Body&, decltype(std::move(*values))...>;
+          using R = std::invoke_result_t<const Body&, decltype(std::move(values))...>;
           if constexpr (std::is_void_v<R>) {
-            std::invoke(body, std::move(*values)...);
+            std::invoke(body, std::move(values)...);
             resolver.resolve(json::Value(nullptr));
           } else {
-            answer(resolver, std::invoke(body, std::move(*values)...));
+            answer(resolver, std::invoke(body, std::move(values)...));
           }
         },
-        decoded);
+        *arguments);
   } catch (const std::exception& e) {
     resolver.reject(e.what());
   } catch (...) {

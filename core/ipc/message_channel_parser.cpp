@@ -8,6 +8,7 @@
 
 #include "utils/json/decode.h"
 #include "utils/json/nesting.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -36,14 +37,12 @@ bool is_header_value(std::string_view value) {
 
 // The "headers" object: every value must be a string; then every pair must be a usable header.
 Result<HeaderMap> read_headers(const Value& value) {
-  auto size = json::object_size(value, json::wanted::map);
-  if (!size) return std::unexpected(std::move(size.error()));
+  auto size = ARVEL_TRY(json::object_size(value, json::wanted::map));
   HeaderMap headers;
-  headers.reserve(*size);
-  for (std::size_t i = 0; i < *size; ++i) {
-    auto text = json::read_string(json::member_value(value, i));
-    if (!text) return std::unexpected(std::move(text.error()));
-    headers.emplace_back(json::member_key(value, i), std::move(*text));
+  headers.reserve(size);
+  for (std::size_t i = 0; i < size; ++i) {
+    auto text = ARVEL_TRY(json::read_string(json::member_value(value, i)));
+    headers.emplace_back(json::member_key(value, i), std::move(text));
   }
   for (const auto& [name, text] : headers) {
     if (!is_header_name(name) || !is_header_value(text)) {
@@ -56,13 +55,12 @@ Result<HeaderMap> read_headers(const Value& value) {
 Result<std::optional<ipc::RequestOptions>> read_options(const Value& value) {
   if (json::is_null(value)) return std::nullopt;
   ipc::RequestOptions options;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {.name = "RequestOptions", .unknown_keys = json::UnknownKeys::Ignore},
       {
           json::Field("headers", options.headers, &read_headers).or_default(),
           json::Field("customProtocolIpcBlocked", options.custom_protocol_ipc_blocked).or_default(),
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return options;
 }
 

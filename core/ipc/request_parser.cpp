@@ -6,8 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utils/percent_encoding.h"
 #include "utils/json/nesting.h"
+#include "utils/percent_encoding.h"
+#include "utils/try.h"
 #include "utils/utf8_lossy.h"
 
 namespace arvel {
@@ -158,20 +159,16 @@ std::expected<InvokeRequest, RequestParseError> parse_ipc_request(
     content_type = *value;
   }
 
-  auto key = text_header(headers, "Arvel-Invoke-Key", "missing Arvel-Invoke-Key header",
-                         "Arvel invoke key header value must be a string");
-  if (!key) return std::unexpected(std::move(key.error()));
+  auto key = ARVEL_TRY(text_header(headers, "Arvel-Invoke-Key", "missing Arvel-Invoke-Key header",
+                                   "Arvel invoke key header value must be a string"));
 
-  auto origin = text_header(headers, "Origin", "missing Origin header",
-                            "Origin header value must be a string");
-  if (!origin) return std::unexpected(std::move(origin.error()));
-  auto url = Url::parse(*origin);
+  auto origin = ARVEL_TRY(text_header(headers, "Origin", "missing Origin header",
+                                      "Origin header value must be a string"));
+  auto url = Url::parse(origin);
   if (!url) return fail("Origin header is not a valid URL");
 
-  auto callback = callback_header(headers, "Arvel-Callback", "callback");
-  if (!callback) return std::unexpected(std::move(callback.error()));
-  auto error = callback_header(headers, "Arvel-Error", "error");
-  if (!error) return std::unexpected(std::move(error.error()));
+  auto callback = ARVEL_TRY(callback_header(headers, "Arvel-Callback", "callback"));
+  auto error = ARVEL_TRY(callback_header(headers, "Arvel-Error", "error"));
 
   InvokeBody body;
   const std::string_view essence = mime_essence(content_type);
@@ -194,12 +191,12 @@ std::expected<InvokeRequest, RequestParseError> parse_ipc_request(
 
   return InvokeRequest{
       .command = std::move(command),
-      .callback = *callback,
-      .error = *error,
+      .callback = callback,
+      .error = error,
       .url = std::move(*url),
       .body = std::move(body),
       .headers = headers,
-      .invoke_key = std::string(*key),
+      .invoke_key = std::string(key),
   };
 }
 

@@ -5,6 +5,7 @@
 #include "core/window/window.h"
 #include "runtime/platform/app_chrome.h"
 #include "runtime/runtime_context.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -58,10 +59,9 @@ Result<void> init_app_menu(const AppHandle& app, const Menu& menu) {
   MenuManager& menus = app.manager().menus();
   for (auto [id, role] : {std::pair{k_window_menu_id, &MenuManager::set_windows_menu},
                           std::pair{k_help_menu_id, &MenuManager::set_help_menu}}) {
-    auto child = menu.get(MenuId(id));
-    if (!child) return std::unexpected(std::move(child.error()));
-    if (*child) {
-      if (const auto* submenu = std::get_if<Submenu>(&**child)) (menus.*role)(*submenu);
+    auto child = ARVEL_TRY(menu.get(MenuId(id)));
+    if (child) {
+      if (const auto* submenu = std::get_if<Submenu>(&*child)) (menus.*role)(*submenu);
     }
   }
   return {};

@@ -3,6 +3,7 @@
 #include "core/manager/app_manager.h"
 #include "core/menu/app_menu.h"
 #include "core/menu/menus.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -28,9 +29,8 @@ Result<std::vector<MenuItemKind>> predefined(const AppHandle& app,
                                              std::initializer_list<Action> actions) {
   std::vector<MenuItemKind> items;
   for (Action action : actions) {
-    auto item = PredefinedMenuItem::create(app, action);
-    if (!item) return std::unexpected(std::move(item.error()));
-    items.emplace_back(std::move(*item));
+    auto item = ARVEL_TRY(PredefinedMenuItem::create(app, action));
+    items.emplace_back(std::move(item));
   }
   return items;
 }
@@ -39,9 +39,9 @@ Result<MenuItemKind> submenu(const AppHandle& app, std::string text,
                              const Result<std::vector<MenuItemKind>>& items,
                              std::optional<MenuId> id = std::nullopt) {
   if (!items) return std::unexpected(items.error());
-  auto made = Submenu::create(app, SubmenuOptions{.id = std::move(id), .text = std::move(text)}, *items);
-  if (!made) return std::unexpected(std::move(made.error()));
-  return MenuItemKind(std::move(*made));
+  auto made = ARVEL_TRY(
+      Submenu::create(app, SubmenuOptions{.id = std::move(id), .text = std::move(text)}, *items));
+  return MenuItemKind(std::move(made));
 }
 
 }  // namespace
@@ -51,34 +51,29 @@ Result<Menu> default_menu(const AppHandle& app) {
   const std::string app_name = manager.package_info().name;
   auto about = about_metadata(manager);
 
-  auto window = submenu(app, "Window",
-                        predefined(app, {Action::Minimize, Action::Maximize, Action::Separator,
-                                         Action::CloseWindow}),
-                        MenuId(k_window_menu_id));
-  if (!window) return std::unexpected(std::move(window.error()));
-  auto help = submenu(app, "Help", std::vector<MenuItemKind>{}, MenuId(k_help_menu_id));
-  if (!help) return std::unexpected(std::move(help.error()));
+  auto window = ARVEL_TRY(submenu(
+      app, "Window",
+      predefined(app, {Action::Minimize, Action::Maximize, Action::Separator, Action::CloseWindow}),
+      MenuId(k_window_menu_id)));
+  auto help = ARVEL_TRY(submenu(app, "Help", std::vector<MenuItemKind>{}, MenuId(k_help_menu_id)));
 
-  auto about_item = PredefinedMenuItem::create(app, Action::About, std::nullopt, std::move(about));
-  if (!about_item) return std::unexpected(std::move(about_item.error()));
+  auto about_item =
+      ARVEL_TRY(PredefinedMenuItem::create(app, Action::About, std::nullopt, std::move(about)));
   auto app_items = predefined(app, {Action::Separator, Action::Services, Action::Separator,
                                     Action::Hide, Action::HideOthers, Action::Separator,
                                     Action::Quit});
-  if (app_items) app_items->insert(app_items->begin(), MenuItemKind(std::move(*about_item)));
-  auto application = submenu(app, app_name, app_items);
-  if (!application) return std::unexpected(std::move(application.error()));
+  if (app_items) app_items->insert(app_items->begin(), MenuItemKind(std::move(about_item)));
+  auto application = ARVEL_TRY(submenu(app, app_name, app_items));
 
-  auto file = submenu(app, "File", predefined(app, {Action::CloseWindow}));
-  if (!file) return std::unexpected(std::move(file.error()));
-  auto edit = submenu(app, "Edit",
-                      predefined(app, {Action::Undo, Action::Redo, Action::Separator, Action::Cut,
-                                       Action::Copy, Action::Paste, Action::SelectAll}));
-  if (!edit) return std::unexpected(std::move(edit.error()));
-  auto view = submenu(app, "View", predefined(app, {Action::Fullscreen}));
-  if (!view) return std::unexpected(std::move(view.error()));
+  auto file = ARVEL_TRY(submenu(app, "File", predefined(app, {Action::CloseWindow})));
+  auto edit =
+      ARVEL_TRY(submenu(app, "Edit",
+                        predefined(app, {Action::Undo, Action::Redo, Action::Separator, Action::Cut,
+                                         Action::Copy, Action::Paste, Action::SelectAll})));
+  auto view = ARVEL_TRY(submenu(app, "View", predefined(app, {Action::Fullscreen})));
 
-  return Menu::with_items(app, {std::move(*application), std::move(*file), std::move(*edit),
-                                std::move(*view), std::move(*window), std::move(*help)});
+  return Menu::with_items(app, {std::move(application), std::move(file), std::move(edit),
+                                std::move(view), std::move(window), std::move(help)});
 }
 
 Result<Menu> Menu::default_menu(const AppHandle& app) { return arvel::default_menu(app); }

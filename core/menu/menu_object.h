@@ -12,6 +12,7 @@
 #include "runtime/dispatch.h"
 #include "runtime/dpi.h"
 #include "runtime/platform/menu.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -125,7 +126,7 @@ Result<runtime::platform::MenuNodePtr> MenuObject::make_node(const AppHandle& ap
                                                              Init&& init) {
   return call_on_main_thread(runtime_of(app), [&]() -> Result<runtime::platform::MenuNodePtr> {
     auto node = runtime::platform::MenuNode::create(kind, id.value_or(MenuId{}));
-    if (auto done = init(*node); !done) return std::unexpected(std::move(done.error()));
+    ARVEL_TRY(init(*node));
     return node;
   });
 }

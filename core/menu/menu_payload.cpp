@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/menu/menus.h"
+#include "utils/try.h"
 
 namespace arvel::menu {
 
@@ -67,131 +68,116 @@ Result<ItemKind> Decode<ItemKind>::decode(const Value& value) {
 
 Result<Icon> Decode<Icon>::decode(const Value& value) {
   auto native = [](const Value& v) -> Result<Icon> {
-    auto icon = read_enum<platform::NativeIcon>(v, k_native_icon_names);
-    if (!icon) return std::unexpected(std::move(icon.error()));
-    return Icon{*icon};
+    auto icon = ARVEL_TRY(read_enum<platform::NativeIcon>(v, k_native_icon_names));
+    return Icon{icon};
   };
   auto image = [](const Value& v) -> Result<Icon> {
-    auto js = decoded<JsImage>(v);
-    if (!js) return std::unexpected(std::move(js.error()));
-    return Icon{std::move(*js)};
+    auto js = ARVEL_TRY(decoded<JsImage>(v));
+    return Icon{std::move(js)};
   };
   return read_untagged<Icon>(value, "Icon", native, image);
 }
 
 Result<AboutMetadataPayload> Decode<AboutMetadataPayload>::decode(const Value& value) {
   AboutMetadataPayload out;
-  auto status = read_struct(value, {"AboutMetadata", UnknownKeys::Ignore},
-                            {{"name", out.name},
-                             {"version", out.version},
-                             {"shortVersion", out.short_version},
-                             {"authors", out.authors},
-                             {"comments", out.comments},
-                             {"copyright", out.copyright},
-                             {"license", out.license},
-                             {"website", out.website},
-                             {"websiteLabel", out.website_label},
-                             {"credits", out.credits},
-                             {"icon", out.icon}});
-  if (!status) return std::unexpected(std::move(status.error()));
+  ARVEL_TRY(read_struct(value, {"AboutMetadata", UnknownKeys::Ignore},
+                        {{"name", out.name},
+                         {"version", out.version},
+                         {"shortVersion", out.short_version},
+                         {"authors", out.authors},
+                         {"comments", out.comments},
+                         {"copyright", out.copyright},
+                         {"license", out.license},
+                         {"website", out.website},
+                         {"websiteLabel", out.website_label},
+                         {"credits", out.credits},
+                         {"icon", out.icon}}));
   return out;
 }
 
 Result<Predefined> Decode<Predefined>::decode(const Value& value) {
-  auto tagged = read_tagged(value, k_predefined_names);
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
-  Predefined out{static_cast<platform::PredefinedAction>(tagged->index), std::nullopt};
+  auto tagged = ARVEL_TRY(read_tagged(value, k_predefined_names));
+  Predefined out{static_cast<platform::PredefinedAction>(tagged.index), std::nullopt};
   if (out.action == platform::PredefinedAction::About) {
     // The metadata may be null, not left out.
-    if (!tagged->payload) return std::unexpected(TaggedVariant::missing_payload());
-    auto about = decoded<std::optional<AboutMetadataPayload>>(*tagged->payload);
-    if (!about) return std::unexpected(std::move(about.error()));
-    out.about = std::move(*about);
-  } else if (tagged->payload && !is_null(*tagged->payload)) {
-    return std::unexpected(Error::invalid_type(*tagged->payload, wanted::unit));
+    if (!tagged.payload) return std::unexpected(TaggedVariant::missing_payload());
+    auto about = ARVEL_TRY(decoded<std::optional<AboutMetadataPayload>>(*tagged.payload));
+    out.about = std::move(about);
+  } else if (tagged.payload && !is_null(*tagged.payload)) {
+    return std::unexpected(Error::invalid_type(*tagged.payload, wanted::unit));
   }
   return out;
 }
 
 Result<ExistingItem> Decode<ExistingItem>::decode(const Value& value) {
-  auto size = array_size(value, k_pair);
-  if (!size) return std::unexpected(std::move(size.error()));
-  if (*size < 2) return std::unexpected(Error::invalid_length(*size, k_pair));
-  auto rid = decoded<ResourceId>(array_element(value, 0));
-  if (!rid) return std::unexpected(std::move(rid.error()));
-  auto kind = decoded<ItemKind>(array_element(value, 1));
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  if (*size > 2) return std::unexpected(Error::invalid_length(*size, wanted::fewer_elements));
-  return ExistingItem{*rid, *kind};
+  auto size = ARVEL_TRY(array_size(value, k_pair));
+  if (size < 2) return std::unexpected(Error::invalid_length(size, k_pair));
+  auto rid = ARVEL_TRY(decoded<ResourceId>(array_element(value, 0)));
+  auto kind = ARVEL_TRY(decoded<ItemKind>(array_element(value, 1)));
+  if (size > 2) return std::unexpected(Error::invalid_length(size, wanted::fewer_elements));
+  return ExistingItem{rid, kind};
 }
 
 Result<HandlerChannel> Decode<HandlerChannel>::decode(const Value& value) {
-  auto text = read_string(value);
-  if (!text) return std::unexpected(std::move(text.error()));
-  auto id = JavaScriptChannelId::parse(*text);
-  if (!id) return std::unexpected(Error::custom(invalid_channel_message(*text)));
+  auto text = ARVEL_TRY(read_string(value));
+  auto id = JavaScriptChannelId::parse(text);
+  if (!id) return std::unexpected(Error::custom(invalid_channel_message(text)));
   return HandlerChannel{*id};
 }
 
 Result<MenuItemPayloadKind> Decode<MenuItemPayloadKind>::decode(const Value& value) {
   auto existing = [](const Value& v) -> Result<MenuItemPayloadKind> {
-    auto item = decoded<ExistingItem>(v);
-    if (!item) return std::unexpected(std::move(item.error()));
-    return MenuItemPayloadKind{*item};
+    auto item = ARVEL_TRY(decoded<ExistingItem>(v));
+    return MenuItemPayloadKind{item};
   };
   auto predefined = [](const Value& v) -> Result<MenuItemPayloadKind> {
     PredefinedMenuItemPayload out;
-    auto status = read_struct(v, {"PredefinedMenuItemPayload", UnknownKeys::Ignore},
-                              {{"item", out.item}, {"text", out.text}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"PredefinedMenuItemPayload", UnknownKeys::Ignore},
+                          {{"item", out.item}, {"text", out.text}}));
     return MenuItemPayloadKind{std::move(out)};
   };
   auto check = [](const Value& v) -> Result<MenuItemPayloadKind> {
     CheckMenuItemPayload out;
-    auto status = read_struct(v, {"CheckMenuItemPayload", UnknownKeys::Ignore},
-                              {{"handler", out.handler},
-                               {"id", out.id},
-                               {"text", out.text},
-                               Field("enabled", out.enabled).or_default(),
-                               {"checked", out.checked},
-                               {"accelerator", out.accelerator}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"CheckMenuItemPayload", UnknownKeys::Ignore},
+                          {{"handler", out.handler},
+                           {"id", out.id},
+                           {"text", out.text},
+                           Field("enabled", out.enabled).or_default(),
+                           {"checked", out.checked},
+                           {"accelerator", out.accelerator}}));
     return MenuItemPayloadKind{std::move(out)};
   };
   auto icon = [](const Value& v) -> Result<MenuItemPayloadKind> {
     IconMenuItemPayload out;
     Icon required;
-    auto status = read_struct(v, {"IconMenuItemPayload", UnknownKeys::Ignore},
-                              {{"handler", out.handler},
-                               {"id", out.id},
-                               {"text", out.text},
-                               Field("enabled", out.enabled).or_default(),
-                               {"accelerator", out.accelerator},
-                               {"icon", required}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"IconMenuItemPayload", UnknownKeys::Ignore},
+                          {{"handler", out.handler},
+                           {"id", out.id},
+                           {"text", out.text},
+                           Field("enabled", out.enabled).or_default(),
+                           {"accelerator", out.accelerator},
+                           {"icon", required}}));
     out.icon = std::move(required);
     return MenuItemPayloadKind{std::move(out)};
   };
   auto submenu = [](const Value& v) -> Result<MenuItemPayloadKind> {
     SubmenuPayload out;
-    auto status = read_struct(v, {"SubmenuPayload", UnknownKeys::Ignore},
-                              {{"id", out.id},
-                               {"text", out.text},
-                               Field("enabled", out.enabled).or_default(),
-                               {"items", out.items},
-                               {"icon", out.icon}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"SubmenuPayload", UnknownKeys::Ignore},
+                          {{"id", out.id},
+                           {"text", out.text},
+                           Field("enabled", out.enabled).or_default(),
+                           {"items", out.items},
+                           {"icon", out.icon}}));
     return MenuItemPayloadKind{std::move(out)};
   };
   auto normal = [](const Value& v) -> Result<MenuItemPayloadKind> {
     MenuItemPayload out;
-    auto status = read_struct(v, {"MenuItemPayload", UnknownKeys::Ignore},
-                              {{"handler", out.handler},
-                               {"id", out.id},
-                               {"text", out.text},
-                               Field("enabled", out.enabled).or_default(),
-                               {"accelerator", out.accelerator}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(v, {"MenuItemPayload", UnknownKeys::Ignore},
+                          {{"handler", out.handler},
+                           {"id", out.id},
+                           {"text", out.text},
+                           Field("enabled", out.enabled).or_default(),
+                           {"accelerator", out.accelerator}}));
     return MenuItemPayloadKind{std::move(out)};
   };
   return read_untagged<MenuItemPayloadKind>(value, "MenuItemPayloadKind", existing, predefined,
@@ -200,16 +186,15 @@ Result<MenuItemPayloadKind> Decode<MenuItemPayloadKind>::decode(const Value& val
 
 Result<NewOptions> Decode<NewOptions>::decode(const Value& value) {
   NewOptions out;
-  auto status = read_struct(value, {"NewOptions", UnknownKeys::Ignore},
-                            {{"id", out.id},
-                             {"text", out.text},
-                             {"enabled", out.enabled},
-                             {"checked", out.checked},
-                             {"accelerator", out.accelerator},
-                             {"item", out.item},
-                             {"icon", out.icon},
-                             {"items", out.items}});
-  if (!status) return std::unexpected(std::move(status.error()));
+  ARVEL_TRY(read_struct(value, {"NewOptions", UnknownKeys::Ignore},
+                        {{"id", out.id},
+                         {"text", out.text},
+                         {"enabled", out.enabled},
+                         {"checked", out.checked},
+                         {"accelerator", out.accelerator},
+                         {"item", out.item},
+                         {"icon", out.icon},
+                         {"items", out.items}}));
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "core/webview/webview.h"
 #include "core/window/dpi_json.h"
 #include "utils/image/rgba_icon.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace {
@@ -42,14 +43,12 @@ using Container = std::variant<Menu, Submenu>;
 // The container `rid` names as `kind`; other kinds are refused before the table is read.
 Result<Container> container(const ResourceTable& table, ResourceId rid, ItemKind kind) {
   if (kind == ItemKind::Menu) {
-    auto menu = table.get<Menu>(rid);
-    if (!menu) return std::unexpected(std::move(menu.error()));
-    return Container(**menu);
+    auto menu = ARVEL_TRY(table.get<Menu>(rid));
+    return Container(*menu);
   }
   if (kind == ItemKind::Submenu) {
-    auto submenu = table.get<Submenu>(rid);
-    if (!submenu) return std::unexpected(std::move(submenu.error()));
-    return Container(**submenu);
+    auto submenu = ARVEL_TRY(table.get<Submenu>(rid));
+    return Container(*submenu);
   }
   return std::unexpected(unexpected_kind());
 }
@@ -60,9 +59,8 @@ Result<MenuItemKind> existing_item(const ResourceTable& table, ResourceId rid, I
     if constexpr (std::is_same_v<T, Menu>) {
       return std::unexpected(unexpected_kind());
     } else {
-      auto item = table.get<T>(rid);
-      if (!item) return std::unexpected(std::move(item.error()));
-      return MenuItemKind(**item);
+      auto item = ARVEL_TRY(table.get<T>(rid));
+      return MenuItemKind(*item);
     }
   });
 }
@@ -84,9 +82,8 @@ json::Value child_entry(ResourceTable& table, const MenuItemKind& item) {
 Result<platform::MenuIcon> to_menu_icon(std::optional<menu::Icon> icon, const ResourceTable& table) {
   if (!icon) return platform::MenuIcon{};
   if (auto* native = std::get_if<platform::NativeIcon>(&icon->value)) return *native;
-  auto image = std::move(std::get<JsImage>(icon->value)).into_image(table);
-  if (!image) return std::unexpected(std::move(image.error()));
-  auto rgba = to_rgba_icon(**image);
+  auto image = ARVEL_TRY(std::move(std::get<JsImage>(icon->value)).into_image(table));
+  auto rgba = to_rgba_icon(*image);
   if (!rgba) return std::unexpected(error::BadMenuIcon{std::move(rgba.error())});
   return platform::RgbaImage{std::move(rgba->rgba), rgba->width, rgba->height};
 }
@@ -113,9 +110,8 @@ Result<std::optional<platform::AboutMetadata>> about_metadata(
                                 payload->license, payload->website,   payload->website_label,
                                 payload->credits, std::nullopt};
   if (payload->icon) {
-    auto icon = to_menu_icon(menu::Icon{std::move(*payload->icon)}, table);
-    if (!icon) return std::unexpected(std::move(icon.error()));
-    about.icon = std::get<platform::RgbaImage>(std::move(*icon));
+    auto icon = ARVEL_TRY(to_menu_icon(menu::Icon{std::move(*payload->icon)}, table));
+    about.icon = std::get<platform::RgbaImage>(std::move(icon));
   }
   return about;
 }
@@ -135,25 +131,21 @@ Result<MenuItemKind> resolve_item(const Webview& webview, menu::MenuItemPayloadK
         if constexpr (std::is_same_v<P, menu::ExistingItem>) {
           return existing_item(table, p.rid, p.kind);
         } else if constexpr (std::is_same_v<P, menu::PredefinedMenuItemPayload>) {
-          auto about = about_metadata(std::move(p.item.about), table);
-          if (!about) return std::unexpected(std::move(about.error()));
-          return made(PredefinedMenuItem::create(app, p.item.action, p.text, std::move(*about)));
+          auto about = ARVEL_TRY(about_metadata(std::move(p.item.about), table));
+          return made(PredefinedMenuItem::create(app, p.item.action, p.text, std::move(about)));
         } else if constexpr (std::is_same_v<P, menu::CheckMenuItemPayload>) {
           return made(CheckMenuItem::create(app, {item_options(p), p.checked}));
         } else if constexpr (std::is_same_v<P, menu::IconMenuItemPayload>) {
-          auto icon = to_menu_icon(std::move(p.icon), table);
-          if (!icon) return std::unexpected(std::move(icon.error()));
-          return made(IconMenuItem::create(app, {item_options(p), std::move(*icon)}));
+          auto icon = ARVEL_TRY(to_menu_icon(std::move(p.icon), table));
+          return made(IconMenuItem::create(app, {item_options(p), std::move(icon)}));
         } else if constexpr (std::is_same_v<P, menu::SubmenuPayload>) {
-          auto icon = to_menu_icon(std::move(p.icon), table);
-          if (!icon) return std::unexpected(std::move(icon.error()));
+          auto icon = ARVEL_TRY(to_menu_icon(std::move(p.icon), table));
           std::vector<MenuItemKind> items;
           for (auto& child : p.items) {
-            auto item = resolve_item(webview, std::move(child));
-            if (!item) return std::unexpected(std::move(item.error()));
-            items.push_back(std::move(*item));
+            auto item = ARVEL_TRY(resolve_item(webview, std::move(child)));
+            items.push_back(std::move(item));
           }
-          return made(Submenu::create(app, {p.id, p.text, p.enabled, std::move(*icon)}, items));
+          return made(Submenu::create(app, {p.id, p.text, p.enabled, std::move(icon)}, items));
         } else {
           return made(MenuItem::create(app, item_options(p)));
         }
@@ -225,9 +217,8 @@ template <typename Add>
 Result<void> add_items(const Webview& webview, std::vector<menu::MenuItemPayloadKind> items,
                        Add&& add) {
   for (std::size_t i = 0; i < items.size(); ++i) {
-    auto item = resolve_item(webview, std::move(items[i]));
-    if (!item) return std::unexpected(std::move(item.error()));
-    if (auto added = add(*item, i); !added) return added;
+    auto item = ARVEL_TRY(resolve_item(webview, std::move(items[i])));
+    if (auto added = add(item, i); !added) return added;
   }
   return {};
 }
@@ -238,9 +229,8 @@ template <typename R, typename Op>
 Result<R> on_item(const Webview& webview, ResourceId rid, ItemKind kind, Op&& op) {
   return with_kind_type(kind, [&]<typename T>() -> Result<R> {
     if constexpr (requires(const T& handle) { op(handle); }) {
-      auto handle = webview.resources_table().get<T>(rid);
-      if (!handle) return std::unexpected(std::move(handle.error()));
-      return op(**handle);
+      auto handle = ARVEL_TRY(webview.resources_table().get<T>(rid));
+      return op(*handle);
     } else {
       return std::unexpected(unexpected_kind());
     }
@@ -263,19 +253,17 @@ class MenuPlugin final : public Plugin {
                ResourceId rid = 0;
                MenuId id;
                if (kind == ItemKind::Menu) {
-                 auto menu = Menu::create(webview.app_handle(), given.id);
-                 if (!menu) return std::unexpected(std::move(menu.error()));
+                 auto menu = ARVEL_TRY(Menu::create(webview.app_handle(), given.id));
                  auto added = add_items(
                      webview, std::move(given.items).value_or(Payloads{}),
-                     [&](const MenuItemKind& item, std::size_t) { return menu->append(item); });
+                     [&](const MenuItemKind& item, std::size_t) { return menu.append(item); });
                  if (!added) return std::unexpected(std::move(added.error()));
-                 rid = table.add(std::make_shared<Menu>(*menu));
-                 id = menu->id();
+                 rid = table.add(std::make_shared<Menu>(menu));
+                 id = menu.id();
                } else {
-                 auto item = new_item(webview, kind, std::move(given));
-                 if (!item) return std::unexpected(std::move(item.error()));
-                 rid = add_to_table(table, *item);
-                 id = id_of(*item);
+                 auto item = ARVEL_TRY(new_item(webview, kind, std::move(given)));
+                 rid = add_to_table(table, item);
+                 id = id_of(item);
                }
                store_channel(webview, id, handler);
                return json::Value::array({rid, id});
@@ -285,23 +273,23 @@ class MenuPlugin final : public Plugin {
                     param::value<ItemKind>("kind"), param::value<Payloads>("items")),
              [](const Webview& webview, ResourceId rid, ItemKind kind,
                 Payloads items) -> Result<void> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               return add_items(webview, std::move(items), [&](const MenuItemKind& item, std::size_t) {
-                 return std::visit([&](const auto& c) { return c.append(item); }, *target);
-               });
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               return add_items(
+                   webview, std::move(items), [&](const MenuItemKind& item, std::size_t) {
+                     return std::visit([&](const auto& c) { return c.append(item); }, target);
+                   });
              })
         .add("prepend", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<ItemKind>("kind"), param::value<Payloads>("items")),
              [](const Webview& webview, ResourceId rid, ItemKind kind,
                 Payloads items) -> Result<void> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
                // Each item goes first in turn, so a list lands in reverse order.
-               return add_items(webview, std::move(items), [&](const MenuItemKind& item, std::size_t) {
-                 return std::visit([&](const auto& c) { return c.prepend(item); }, *target);
-               });
+               return add_items(
+                   webview, std::move(items), [&](const MenuItemKind& item, std::size_t) {
+                     return std::visit([&](const auto& c) { return c.prepend(item); }, target);
+                   });
              })
         .add("insert", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
@@ -309,32 +297,31 @@ class MenuPlugin final : public Plugin {
                     param::value<std::size_t>("position")),
              [](const Webview& webview, ResourceId rid, ItemKind kind, Payloads items,
                 std::size_t position) -> Result<void> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               return add_items(webview, std::move(items), [&](const MenuItemKind& item, std::size_t i) {
-                 return std::visit([&](const auto& c) { return c.insert(item, position + i); },
-                                   *target);
-               });
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               return add_items(
+                   webview, std::move(items), [&](const MenuItemKind& item, std::size_t i) {
+                     return std::visit([&](const auto& c) { return c.insert(item, position + i); },
+                                       target);
+                   });
              })
         .add("remove", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<ItemKind>("kind"), param::value<menu::ExistingItem>("item")),
              [](const Webview& webview, ResourceId rid, ItemKind kind,
                 menu::ExistingItem item) -> Result<void> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               auto child = existing_item(webview.resources_table(), item.rid, item.kind);
-               if (!child) return std::unexpected(std::move(child.error()));
-               return std::visit([&](const auto& c) { return c.remove(*child); }, *target);
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               auto child =
+                   ARVEL_TRY(existing_item(webview.resources_table(), item.rid, item.kind));
+               return std::visit([&](const auto& c) { return c.remove(child); }, target);
              })
         .add("remove_at", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<ItemKind>("kind"), param::value<std::size_t>("position")),
              [](const Webview& webview, ResourceId rid, ItemKind kind,
                 std::size_t position) -> Result<json::Value> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               auto removed = std::visit([&](const auto& c) { return c.remove_at(position); }, *target);
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               auto removed =
+                   std::visit([&](const auto& c) { return c.remove_at(position); }, target);
                if (!removed) return std::unexpected(std::move(removed.error()));
                if (!*removed) return nullptr;
                return child_entry(webview.resources_table(), **removed);
@@ -343,12 +330,12 @@ class MenuPlugin final : public Plugin {
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<ItemKind>("kind")),
              [](const Webview& webview, ResourceId rid, ItemKind kind) -> Result<json::Value> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               auto items = std::visit([](const auto& c) { return c.items(); }, *target);
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               auto items = std::visit([](const auto& c) { return c.items(); }, target);
                if (!items) return std::unexpected(std::move(items.error()));
                json::Value out = json::Value::array();
-               for (const auto& item : *items) out.push_back(child_entry(webview.resources_table(), item));
+               for (const auto& item : *items)
+                 out.push_back(child_entry(webview.resources_table(), item));
                return out;
              })
         .add("get", Execution::Task,
@@ -356,9 +343,8 @@ class MenuPlugin final : public Plugin {
                     param::value<ItemKind>("kind"), param::value<MenuId>("id")),
              [](const Webview& webview, ResourceId rid, ItemKind kind,
                 const MenuId& id) -> Result<json::Value> {
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               auto found = std::visit([&](const auto& c) { return c.get(id); }, *target);
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               auto found = std::visit([&](const auto& c) { return c.get(id); }, target);
                if (!found) return std::unexpected(std::move(found.error()));
                if (!*found) return nullptr;
                return child_entry(webview.resources_table(), **found);
@@ -373,24 +359,20 @@ class MenuPlugin final : public Plugin {
                 std::optional<runtime::Position> at) -> Result<void> {
                auto window = target_window(webview, label);
                if (!window) return {};
-               auto target = container(webview.resources_table(), rid, kind);
-               if (!target) return std::unexpected(std::move(target.error()));
-               return std::visit([&](const auto& c) { return c.popup(*window, at); }, *target);
+               auto target = ARVEL_TRY(container(webview.resources_table(), rid, kind));
+               return std::visit([&](const auto& c) { return c.popup(*window, at); }, target);
              })
         .add("create_default", Execution::Task, params(param::webview()),
              [](const Webview& webview) -> Result<json::Value> {
-               auto menu = Menu::default_menu(webview.app_handle());
-               if (!menu) return std::unexpected(std::move(menu.error()));
-               return menu_pair(webview.resources_table(), *menu);
+               auto menu = ARVEL_TRY(Menu::default_menu(webview.app_handle()));
+               return menu_pair(webview.resources_table(), menu);
              })
         .add("set_as_app_menu", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<json::Value> {
-               auto menu = webview.resources_table().get<Menu>(rid);
-               if (!menu) return std::unexpected(std::move(menu.error()));
-               auto previous = webview.app_handle().set_menu(**menu);
-               if (!previous) return std::unexpected(std::move(previous.error()));
-               return menu_pair(webview.resources_table(), *previous);
+               auto menu = ARVEL_TRY(webview.resources_table().get<Menu>(rid));
+               auto previous = ARVEL_TRY(webview.app_handle().set_menu(*menu));
+               return menu_pair(webview.resources_table(), previous);
              })
         .add("set_as_window_menu", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
@@ -399,11 +381,9 @@ class MenuPlugin final : public Plugin {
                 const std::optional<std::string>& label) -> Result<json::Value> {
                auto window = target_window(webview, label);
                if (!window) return nullptr;
-               auto menu = webview.resources_table().get<Menu>(rid);
-               if (!menu) return std::unexpected(std::move(menu.error()));
-               auto previous = window->set_menu(**menu);
-               if (!previous) return std::unexpected(std::move(previous.error()));
-               return menu_pair(webview.resources_table(), *previous);
+               auto menu = ARVEL_TRY(webview.resources_table().get<Menu>(rid));
+               auto previous = ARVEL_TRY(window->set_menu(*menu));
+               return menu_pair(webview.resources_table(), previous);
              });
     add_property_commands();
   }
@@ -481,48 +461,43 @@ class MenuPlugin final : public Plugin {
         .add("set_as_windows_menu_for_nsapp", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<void> {
-               auto submenu = webview.resources_table().get<Submenu>(rid);
-               if (!submenu) return std::unexpected(std::move(submenu.error()));
-               return (*submenu)->set_as_windows_menu_for_nsapp();
+               auto submenu = ARVEL_TRY(webview.resources_table().get<Submenu>(rid));
+               return (submenu)->set_as_windows_menu_for_nsapp();
              })
         .add("set_as_help_menu_for_nsapp", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<void> {
-               auto submenu = webview.resources_table().get<Submenu>(rid);
-               if (!submenu) return std::unexpected(std::move(submenu.error()));
-               return (*submenu)->set_as_help_menu_for_nsapp();
+               auto submenu = ARVEL_TRY(webview.resources_table().get<Submenu>(rid));
+               return (submenu)->set_as_help_menu_for_nsapp();
              })
         .add("is_checked", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<bool> {
-               auto item = webview.resources_table().get<CheckMenuItem>(rid);
-               if (!item) return std::unexpected(std::move(item.error()));
-               return (*item)->is_checked();
+               auto item = ARVEL_TRY(webview.resources_table().get<CheckMenuItem>(rid));
+               return (item)->is_checked();
              })
         .add("set_checked", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<bool>("checked")),
              [](const Webview& webview, ResourceId rid, bool checked) -> Result<void> {
-               auto item = webview.resources_table().get<CheckMenuItem>(rid);
-               if (!item) return std::unexpected(std::move(item.error()));
-               return (*item)->set_checked(checked);
+               auto item = ARVEL_TRY(webview.resources_table().get<CheckMenuItem>(rid));
+               return (item)->set_checked(checked);
              })
-        .add("set_icon", Execution::Task,
-             params(param::webview(), param::value<ResourceId>("rid"),
-                    param::value<ItemKind>("kind"),
-                    param::value<std::optional<menu::Icon>>("icon")),
-             [](const Webview& webview, ResourceId rid, ItemKind kind,
-                std::optional<menu::Icon> icon) {
-               const ResourceTable& table = webview.resources_table();
-               return on_item<void>(webview, rid, kind,
-                              [&](const auto& h) -> decltype(h.set_native_icon(std::nullopt)) {
-                                auto native = to_menu_icon(icon, table);
-                                if (!native) return std::unexpected(std::move(native.error()));
-                                return h.with_node([&](platform::MenuNode& node) {
-                                  node.set_icon(std::move(*native));
-                                });
-                              });
-             });
+        .add(
+            "set_icon", Execution::Task,
+            params(param::webview(), param::value<ResourceId>("rid"),
+                   param::value<ItemKind>("kind"), param::value<std::optional<menu::Icon>>("icon")),
+            [](const Webview& webview, ResourceId rid, ItemKind kind,
+               std::optional<menu::Icon> icon) {
+              const ResourceTable& table = webview.resources_table();
+              return on_item<void>(webview, rid, kind,
+                                   [&](const auto& h) -> decltype(h.set_native_icon(std::nullopt)) {
+                                     auto native = ARVEL_TRY(to_menu_icon(icon, table));
+                                     return h.with_node([&](platform::MenuNode& node) {
+                                       node.set_icon(std::move(native));
+                                     });
+                                   });
+            });
   }
 
   CommandSet m_commands;

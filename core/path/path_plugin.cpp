@@ -9,6 +9,7 @@
 #include "core/path/path_ops.h"
 #include "core/path/path_resolver.h"
 #include "core/scripts/initialization_scripts.h"
+#include "utils/try.h"
 #include "utils/utf8_lossy.h"
 
 namespace arvel {
@@ -30,9 +31,8 @@ class PathPlugin final : public Plugin {
                     param::value<BaseDirectory>("directory"), param::value<Text>("path")),
              [](const std::shared_ptr<PathResolver>& resolver, BaseDirectory directory,
                 const Text& path) -> Result<std::string> {
-               auto resolved = resolver->resolve(directory, path);
-               if (!resolved) return std::unexpected(std::move(resolved.error()));
-               return to_utf8_lossy(resolved->native());
+               auto resolved = ARVEL_TRY(resolver->resolve(directory, path));
+               return to_utf8_lossy(resolved.native());
              })
         .add("resolve", Execution::Inline, params(k_paths),
              [](const Paths& paths) { return path_ops::resolve(paths); })

@@ -12,6 +12,7 @@
 #include "core/path/path_ops.h"
 #include "utils/config/config.h"
 #include "utils/fatal.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace {
@@ -104,9 +105,8 @@ Result<std::string> PathResolver::resolve_text(BaseDirectory directory) const {
     case Video:
       return home_relative("Movies");
     case Resource: {
-      auto dir = resource_dir();
-      if (!dir) return std::unexpected(std::move(dir.error()));
-      return dir->native();
+      auto dir = ARVEL_TRY(resource_dir());
+      return dir.native();
     }
     case Temp: {
       std::error_code ec;
@@ -139,19 +139,17 @@ Result<std::string> PathResolver::resolve_text(BaseDirectory directory) const {
 }
 
 Result<std::filesystem::path> PathResolver::directory(BaseDirectory directory) const {
-  auto text = resolve_text(directory);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return std::filesystem::path(std::move(*text));
+  auto text = ARVEL_TRY(resolve_text(directory));
+  return std::filesystem::path(std::move(text));
 }
 
 Result<std::filesystem::path> PathResolver::resolve(BaseDirectory directory,
                                                     const std::optional<std::string>& path) const {
-  auto base = resolve_text(directory);
-  if (!base) return std::unexpected(std::move(base.error()));
-  if (!path) return std::filesystem::path(std::move(*base));
+  auto base = ARVEL_TRY(resolve_text(directory));
+  if (!path) return std::filesystem::path(std::move(base));
   const std::string relative =
       directory == BaseDirectory::Resource ? path_ops::resource_relative(*path) : *path;
-  return std::filesystem::path(path_ops::push(std::move(*base), relative));
+  return std::filesystem::path(path_ops::push(std::move(base), relative));
 }
 
 Result<std::filesystem::path> PathResolver::resource_dir() const {

@@ -1,4 +1,5 @@
 #include "core/scripts/template.h"
+#include "utils/try.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -51,9 +52,8 @@ RenderResult Template::render(RenderOptions options) const {
       replacements.push_back(*text);
       continue;
     }
-    auto json = to_json_text(std::get<nlohmann::json>(field.content));
-    if (!json) return std::unexpected(std::move(json.error()));
-    replacements.push_back(json_parse_expression(*json, options));
+    auto json = ARVEL_TRY(to_json_text(std::get<nlohmann::json>(field.content)));
+    replacements.push_back(json_parse_expression(json, options));
   }
 
   // Every occurrence of every placeholder in the template text, by position; where two would

@@ -1,11 +1,11 @@
 #include "core/tray/tray_icon.h"
 
 #include "core/app/main_thread_call.h"
+#include "core/manager/app_manager.h"
 #include "runtime/platform/app_chrome.h"
 #include "runtime/runtime_context.h"
-#include "core/manager/app_manager.h"
-#include "runtime/runtime_context.h"
 #include "utils/image/rgba_icon.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -70,9 +70,8 @@ Result<void> TrayIcon::change(Change change) const {
 }
 
 Result<void> TrayIcon::set_icon(std::optional<Image> icon) const {
-  auto native = to_native(std::move(icon));
-  if (!native) return std::unexpected(std::move(native.error()));
-  return change([&](platform::NativeStatusItem& item) { item.set_icon(std::move(*native)); });
+  auto native = ARVEL_TRY(to_native(std::move(icon)));
+  return change([&](platform::NativeStatusItem& item) { item.set_icon(std::move(native)); });
 }
 Result<void> TrayIcon::set_menu(platform::MenuNodePtr menu) const {
   return change([&](platform::NativeStatusItem& item) { item.set_menu(std::move(menu)); });
@@ -149,9 +148,8 @@ TrayIconBuilder& TrayIconBuilder::on_tray_icon_event(TrayIconHandler handler) {
 }
 
 Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) {
-  auto native_icon = to_native(std::move(m_icon));
-  if (!native_icon) return std::unexpected(std::move(native_icon.error()));
-  m_attributes.icon = std::move(*native_icon);
+  auto native_icon = ARVEL_TRY(to_native(std::move(m_icon)));
+  m_attributes.icon = std::move(native_icon);
   auto inner = std::make_shared<TrayIcon::Inner>(m_attributes.id, app);
 
   // Pointer events reach the application as tray event-loop messages, as menu activations do.

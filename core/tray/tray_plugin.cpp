@@ -6,10 +6,11 @@
 #include "core/image/js_image.h"
 #include "core/ipc/command.h"
 #include "core/manager/app_manager.h"
-#include "core/menu/menus.h"
 #include "core/menu/menu_payload.h"
+#include "core/menu/menus.h"
 #include "core/tray/tray_icon.h"
 #include "core/webview/webview.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace {
@@ -37,18 +38,17 @@ template <>
 struct Decode<TrayIconOptions> {
   static Result<TrayIconOptions> decode(const Value& value) {
     TrayIconOptions out;
-    auto status = read_struct(value,
-                              {"TrayIconOptions", UnknownKeys::Ignore, AbsentFields::KeepDefault},
-                              {{"id", out.id},
-                               {"menu", out.menu},
-                               {"icon", out.icon},
-                               {"tooltip", out.tooltip},
-                               {"title", out.title},
-                               {"tempDirPath", out.temp_dir_path},
-                               {"iconAsTemplate", out.icon_as_template},
-                               {"menuOnLeftClick", out.menu_on_left_click},
-                               {"showMenuOnLeftClick", out.show_menu_on_left_click}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(value,
+                          {"TrayIconOptions", UnknownKeys::Ignore, AbsentFields::KeepDefault},
+                          {{"id", out.id},
+                           {"menu", out.menu},
+                           {"icon", out.icon},
+                           {"tooltip", out.tooltip},
+                           {"title", out.title},
+                           {"tempDirPath", out.temp_dir_path},
+                           {"iconAsTemplate", out.icon_as_template},
+                           {"menuOnLeftClick", out.menu_on_left_click},
+                           {"showMenuOnLeftClick", out.show_menu_on_left_click}}));
     return out;
   }
 };
@@ -64,14 +64,12 @@ Result<platform::MenuNodePtr> menu_node(const Webview& webview, const menu::Exis
   };
   switch (ref.kind) {
     case menu::ItemKind::Menu: {
-      auto found = webview.resources_table().get<Menu>(ref.rid);
-      if (!found) return std::unexpected(std::move(found.error()));
-      return node_of(*found);
+      auto found = ARVEL_TRY(webview.resources_table().get<Menu>(ref.rid));
+      return node_of(found);
     }
     case menu::ItemKind::Submenu: {
-      auto found = webview.resources_table().get<Submenu>(ref.rid);
-      if (!found) return std::unexpected(std::move(found.error()));
-      return node_of(*found);
+      auto found = ARVEL_TRY(webview.resources_table().get<Submenu>(ref.rid));
+      return node_of(found);
     }
     default:
       return std::unexpected(error::Anyhow{"unexpected menu item kind"});
@@ -88,9 +86,8 @@ void add_setter(CommandSet& commands, std::string name, std::string_view key, Ap
   commands.add(std::move(name), Execution::Task,
                params(param::app(), param::value<ResourceId>("rid"), param::value<T>(key)),
                [apply](const AppHandle& app, ResourceId rid, T value) -> Result<void> {
-                 auto tray = tray_of(app, rid);
-                 if (!tray) return std::unexpected(std::move(tray.error()));
-                 return apply(**tray, std::move(value));
+                 auto tray = ARVEL_TRY(tray_of(app, rid));
+                 return apply(*tray, std::move(value));
                });
 }
 
@@ -109,14 +106,13 @@ class TrayPlugin final : public Plugin {
                  (void)handler.send_json(tray_icon_event_json(event));
                });
                if (options.menu) {
-                 auto node = menu_node(webview, *options.menu);
-                 if (!node) return std::unexpected(std::move(node.error()));
-                 builder.menu(std::move(*node));
+                 auto node = ARVEL_TRY(menu_node(webview, *options.menu));
+                 builder.menu(std::move(node));
                }
                if (options.icon) {
-                 auto image = std::move(*options.icon).into_image(webview.resources_table());
-                 if (!image) return std::unexpected(std::move(image.error()));
-                 builder.icon((*image)->to_owned());
+                 auto image =
+                     ARVEL_TRY(std::move(*options.icon).into_image(webview.resources_table()));
+                 builder.icon((image)->to_owned());
                }
                if (options.tooltip) builder.tooltip(*options.tooltip);
                if (options.title) builder.title(*options.title);
@@ -129,10 +125,9 @@ class TrayPlugin final : public Plugin {
                  builder.show_menu_on_left_click(*on_left);
                }
                const std::string id = builder.id();
-               auto tray = builder.build(webview.app_handle());
-               if (!tray) return std::unexpected(std::move(tray.error()));
+               auto tray = ARVEL_TRY(builder.build(webview.app_handle()));
                const ResourceId rid = webview.app_handle().manager().resources_table().add(
-                   std::make_shared<TrayIcon>(std::move(*tray)));
+                   std::make_shared<TrayIcon>(std::move(tray)));
                return json::Value::array({rid, id});
              })
         .add("get_by_id", Execution::Task, params(param::app(), param::value<std::string>("id")),
@@ -144,8 +139,7 @@ class TrayPlugin final : public Plugin {
                }
                return nullptr;
              })
-        .add("remove_by_id", Execution::Task,
-             params(param::app(), param::value<std::string>("id")),
+        .add("remove_by_id", Execution::Task, params(param::app(), param::value<std::string>("id")),
              [](const AppHandle& app, const std::string& id) -> Result<void> {
                auto& table = app.manager().resources_table();
                for (ResourceId rid : table.ids()) {
@@ -164,25 +158,22 @@ class TrayPlugin final : public Plugin {
         .add("set_icon", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<std::optional<JsImage>>("icon")),
-             [](const Webview& webview, ResourceId rid, std::optional<JsImage> icon) -> Result<void> {
-               auto tray = tray_of(webview.app_handle(), rid);
-               if (!tray) return std::unexpected(std::move(tray.error()));
-               if (!icon) return (*tray)->set_icon(std::nullopt);
-               auto image = std::move(*icon).into_image(webview.resources_table());
-               if (!image) return std::unexpected(std::move(image.error()));
-               return (*tray)->set_icon((*image)->to_owned());
+             [](const Webview& webview, ResourceId rid,
+                std::optional<JsImage> icon) -> Result<void> {
+               auto tray = ARVEL_TRY(tray_of(webview.app_handle(), rid));
+               if (!icon) return (tray)->set_icon(std::nullopt);
+               auto image = ARVEL_TRY(std::move(*icon).into_image(webview.resources_table()));
+               return (tray)->set_icon((image)->to_owned());
              })
         .add("set_menu", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid"),
                     param::value<std::optional<menu::ExistingItem>>("menu")),
              [](const Webview& webview, ResourceId rid,
                 std::optional<menu::ExistingItem> ref) -> Result<void> {
-               auto tray = tray_of(webview.app_handle(), rid);
-               if (!tray) return std::unexpected(std::move(tray.error()));
-               if (!ref) return (*tray)->set_menu(nullptr);
-               auto node = menu_node(webview, *ref);
-               if (!node) return std::unexpected(std::move(node.error()));
-               return (*tray)->set_menu(std::move(*node));
+               auto tray = ARVEL_TRY(tray_of(webview.app_handle(), rid));
+               if (!ref) return (tray)->set_menu(nullptr);
+               auto node = ARVEL_TRY(menu_node(webview, *ref));
+               return (tray)->set_menu(std::move(node));
              });
     add_setter<std::optional<std::string>>(
         m_commands, "set_tooltip", "tooltip",

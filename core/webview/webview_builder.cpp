@@ -11,6 +11,7 @@
 #include "core/protocol/webview_url.h"
 #include "core/scripts/script_assembly.h"
 #include "utils/log.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace {
@@ -69,18 +70,16 @@ WebviewBuilder& WebviewBuilder::bounds(runtime::Rect bounds) {
 Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
     const AppHandle& app, const std::string& window_label) {
   AppManager& manager = app.manager();
-  auto created = runtime::PendingWebview::create(m_attributes, m_label);
-  if (!created) return std::unexpected(Error(created.error()));
-  runtime::PendingWebview pending = std::move(*created);
+  auto created = ARVEL_TRY(runtime::PendingWebview::create(m_attributes, m_label));
+  runtime::PendingWebview pending = std::move(created);
   if (manager.webviews().contains(m_label)) {
     return std::unexpected(error::WebviewLabelAlreadyExists{m_label});
   }
 
   // The URL the web view loads, and the origin its app-content answers allow.
-  auto url = protocol::choose_webview_url(m_url, protocol::base_url(manager.config()));
-  if (!url) return std::unexpected(url.error());
-  pending.attributes.url = url->as_str();
-  const std::string origin = protocol::window_origin(*url);
+  auto url = ARVEL_TRY(protocol::choose_webview_url(m_url, protocol::base_url(manager.config())));
+  pending.attributes.url = url.as_str();
+  const std::string origin = protocol::window_origin(url);
 
   // The page scripts: the bridge first, then the plugins', then the web view's own.
   scripts::AssemblyInput input;

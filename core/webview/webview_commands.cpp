@@ -140,19 +140,17 @@ void add_lifecycle(CommandSet& commands) {
           "reparent", Execution::Task,
           params(param::webview(), k_label, param::value<std::string>("window")),
           [](const Webview& caller, const Label& label, const std::string& window) -> Result<void> {
-            auto webview = resolve(caller, label);
-            if (!webview) return std::unexpected(std::move(webview.error()));
-            auto target = webview->app_handle().get_window(window);
+            auto webview = ARVEL_TRY(resolve(caller, label));
+            auto target = webview.app_handle().get_window(window);
             if (!target) return std::unexpected(error::WindowNotFound{});
-            return webview->reparent(*target);
+            return webview.reparent(*target);
           })
       .add("create_webview_window", Execution::Task,
            params(param::app(), param::value<config::WindowConfig>("options")),
            [](const AppHandle& app, const config::WindowConfig& options) -> Result<void> {
-             auto built = WindowBuilder::from_config(app, options)
-                              .with_webview(WebviewBuilder::from_config(options))
-                              .build();
-             if (!built) return std::unexpected(std::move(built.error()));
+             ARVEL_TRY(WindowBuilder::from_config(app, options)
+                           .with_webview(WebviewBuilder::from_config(options))
+                           .build());
              return {};
            })
       // Web views beside others in one window are not offered to pages.

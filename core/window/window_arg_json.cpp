@@ -1,4 +1,5 @@
 #include "core/window/window_arg_json.h"
+#include "utils/try.h"
 
 #include <array>
 #include <string>
@@ -92,9 +93,8 @@ constexpr std::array<std::string_view, 2> k_units = {"Physical", "Logical"};
 }  // namespace
 
 Result<platform::CursorIcon> Decode<platform::CursorIcon>::decode(const Value& value) {
-  auto text = read_string(value);
-  if (!text) return std::unexpected(std::move(text.error()));
-  const std::string lower = ascii_lower(*text);
+  auto text = ARVEL_TRY(read_string(value));
+  const std::string lower = ascii_lower(text);
   for (std::size_t i = 0; i < k_cursor_names.size(); ++i) {
     if (k_cursor_names[i] == lower) return static_cast<platform::CursorIcon>(i);
   }
@@ -102,9 +102,8 @@ Result<platform::CursorIcon> Decode<platform::CursorIcon>::decode(const Value& v
 }
 
 Result<platform::TitleBarStyle> Decode<platform::TitleBarStyle>::decode(const Value& value) {
-  auto style = json::decode<config::TitleBarStyle>(value);
-  if (!style) return std::unexpected(std::move(style.error()));
-  switch (*style) {
+  auto style = ARVEL_TRY(json::decode<config::TitleBarStyle>(value));
+  switch (style) {
     case config::TitleBarStyle::Transparent:
       return platform::TitleBarStyle::Transparent;
     case config::TitleBarStyle::Overlay:
@@ -140,9 +139,8 @@ Result<platform::ProgressBarStatus> Decode<platform::ProgressBarStatus>::decode(
       {{"status", state,
         +[](const Value& v) -> Result<std::optional<platform::ProgressBarState>> {
           if (is_null(v)) return std::nullopt;
-          auto read = read_enum<platform::ProgressBarState>(v, k_progress_state_names);
-          if (!read) return std::unexpected(std::move(read.error()));
-          return *read;
+          auto read = ARVEL_TRY(read_enum<platform::ProgressBarState>(v, k_progress_state_names));
+          return read;
         }},
        {"progress", progress}});
   if (!status) return std::unexpected(std::move(status.error()));
@@ -150,28 +148,24 @@ Result<platform::ProgressBarStatus> Decode<platform::ProgressBarStatus>::decode(
 }
 
 Result<PixelUnit> Decode<PixelUnit>::decode(const Value& value) {
-  auto tagged = read_tagged(value, k_units);
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
-  if (tagged->payload == nullptr) return std::unexpected(TaggedVariant::missing_payload());
-  if (tagged->index == 0) {
-    auto n = json::decode<std::int32_t>(*tagged->payload);
-    if (!n) return std::unexpected(std::move(n.error()));
-    return PixelUnit{static_cast<double>(*n), true};
+  auto tagged = ARVEL_TRY(read_tagged(value, k_units));
+  if (tagged.payload == nullptr) return std::unexpected(TaggedVariant::missing_payload());
+  if (tagged.index == 0) {
+    auto n = ARVEL_TRY(json::decode<std::int32_t>(*tagged.payload));
+    return PixelUnit{static_cast<double>(n), true};
   }
-  auto n = json::decode<double>(*tagged->payload);
-  if (!n) return std::unexpected(std::move(n.error()));
-  return PixelUnit{*n, false};
+  auto n = ARVEL_TRY(json::decode<double>(*tagged.payload));
+  return PixelUnit{n, false};
 }
 
 Result<SizeConstraintsArg> Decode<SizeConstraintsArg>::decode(const Value& value) {
   SizeConstraintsArg out;
-  auto status = read_struct(value,
-                            {"WindowSizeConstraints", UnknownKeys::Ignore, AbsentFields::KeepDefault},
-                            {{"minWidth", out.min_width},
-                             {"minHeight", out.min_height},
-                             {"maxWidth", out.max_width},
-                             {"maxHeight", out.max_height}});
-  if (!status) return std::unexpected(std::move(status.error()));
+  ARVEL_TRY(read_struct(value,
+                        {"WindowSizeConstraints", UnknownKeys::Ignore, AbsentFields::KeepDefault},
+                        {{"minWidth", out.min_width},
+                         {"minHeight", out.min_height},
+                         {"maxWidth", out.max_width},
+                         {"maxHeight", out.max_height}}));
   return out;
 }
 }  // namespace arvel::json

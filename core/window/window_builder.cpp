@@ -3,6 +3,7 @@
 #include "core/event/builtin_events.h"
 #include "core/manager/app_manager.h"
 #include "utils/image/rgba_icon.h"
+#include "utils/try.h"
 
 namespace arvel {
 
@@ -42,9 +43,8 @@ WindowBuilder& WindowBuilder::with_webview(WebviewBuilder webview) {
 
 Result<Window> WindowBuilder::build() {
   AppManager& manager = m_app.manager();
-  auto created = runtime::PendingWindow::create(m_attributes, m_label);
-  if (!created) return std::unexpected(Error(created.error()));
-  runtime::PendingWindow pending = std::move(*created);
+  auto created = ARVEL_TRY(runtime::PendingWindow::create(m_attributes, m_label));
+  runtime::PendingWindow pending = std::move(created);
   pending.center = m_center;
   pending.prevent_overflow = m_prevent_overflow;
 
@@ -62,19 +62,17 @@ Result<Window> WindowBuilder::build() {
   }
 
   if (m_webview) {
-    auto webview = m_webview->into_pending_webview(m_app, m_label);
-    if (!webview) return std::unexpected(webview.error());
-    pending.webview = std::move(*webview);
+    auto webview = ARVEL_TRY(m_webview->into_pending_webview(m_app, m_label));
+    pending.webview = std::move(webview);
   }
 
-  auto detached = m_app.runtime().create_window(std::move(pending));
-  if (!detached) return std::unexpected(Error(detached.error()));
-  std::optional<runtime::DetachedWebview> detached_webview = std::move(detached->webview);
-  const bool use_https_scheme = detached->use_https_scheme;
+  auto detached = ARVEL_TRY(m_app.runtime().create_window(std::move(pending)));
+  std::optional<runtime::DetachedWebview> detached_webview = std::move(detached.webview);
+  const bool use_https_scheme = detached.use_https_scheme;
 
   // Attach: forward the window's events to the event bus, register the window (replacing an
   // entry another build may have made meanwhile), then announce it from the main thread.
-  Window window(std::move(*detached), m_app);
+  Window window(std::move(detached), m_app);
   forward_window_events(window);
   manager.windows().insert(window);
   // A failure to post means the loop has ended; there is nobody left to tell.

@@ -8,6 +8,7 @@
 #include "core/scripts/initialization_scripts.h"
 #include "core/window/window_builder.h"
 #include "core/window/window_commands.h"
+#include "utils/try.h"
 
 namespace arvel {
 namespace window_commands {
@@ -33,8 +34,7 @@ class WindowPlugin final : public Plugin {
              params(param::app(), param::value<config::WindowConfig>("options")),
              [](const AppHandle& app, const config::WindowConfig& options) -> Result<void> {
                // A window alone, without a web view, built as the registry builds windows.
-               auto built = WindowBuilder::from_config(app, options).build();
-               if (!built) return std::unexpected(std::move(built.error()));
+               ARVEL_TRY(WindowBuilder::from_config(app, options).build());
                return {};
              })
         .add("get_all_windows", Execution::Task, params(param::app()), [](const AppHandle& app) {

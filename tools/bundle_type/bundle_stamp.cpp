@@ -1,4 +1,5 @@
 #include "tools/bundle_type/bundle_stamp.h"
+#include "utils/try.h"
 
 #include <elf.h>
 
@@ -124,9 +125,8 @@ std::expected<void, std::string> stamp_bundle_type(const std::string& path,
   {
     FileReader file(path);
     if (!file.is_open()) return std::unexpected("cannot open " + path);
-    auto located = locate(file);
-    if (!located) return std::unexpected(located.error());
-    layout = *located;
+    auto located = ARVEL_TRY(locate(file));
+    layout = located;
   }
   if (marker.size() > layout.text_capacity) {
     return std::unexpected("the marker is longer than the " +
@@ -151,13 +151,12 @@ std::expected<void, std::string> stamp_bundle_type(const std::string& path,
 std::expected<std::string, std::string> read_bundle_type(const std::string& path) {
   FileReader file(path);
   if (!file.is_open()) return std::unexpected("cannot open " + path);
-  auto layout = locate(file);
-  if (!layout) return std::unexpected(layout.error());
-  const auto length = file.read_at<std::uint64_t>(layout->record_offset + 8);
-  if (!length || *length > layout->text_capacity) {
+  auto layout = ARVEL_TRY(locate(file));
+  const auto length = file.read_at<std::uint64_t>(layout.record_offset + 8);
+  if (!length || *length > layout.text_capacity) {
     return std::unexpected("the bundle-type record names more bytes than its storage holds");
   }
-  auto text = file.bytes(layout->text_offset, *length);
+  auto text = file.bytes(layout.text_offset, *length);
   if (!text) return std::unexpected("the marker text is cut short");
   return std::string(text->begin(), text->end());
 }

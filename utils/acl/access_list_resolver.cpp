@@ -9,6 +9,7 @@
 
 #include "utils/acl/command_key.h"
 #include "utils/acl/permission_id.h"
+#include "utils/try.h"
 
 namespace arvel::acl {
 
@@ -131,10 +132,10 @@ Result<std::vector<Glob>> compile_patterns(const std::vector<std::string>& patte
 // Resolves one capability into `list`, drawing scope keys from `next_scope_key`.
 Result<void> resolve_capability(const Manifests& manifests, const Capability& capability,
                                 Target target, ResolvedAccessList& list, ScopeKey& next_scope_key) {
-  auto windows = compile_patterns(capability.windows, "window label pattern", capability.name);
-  if (!windows) return std::unexpected(windows.error());
-  auto webviews = compile_patterns(capability.webviews, "web view label pattern", capability.name);
-  if (!webviews) return std::unexpected(webviews.error());
+  auto windows =
+      ARVEL_TRY(compile_patterns(capability.windows, "window label pattern", capability.name));
+  auto webviews =
+      ARVEL_TRY(compile_patterns(capability.webviews, "web view label pattern", capability.name));
   std::vector<ExecutionContext> contexts;
   if (capability.local) contexts.push_back(ExecutionContext::local());
   if (capability.remote_urls) {
@@ -202,8 +203,8 @@ Result<void> resolve_capability(const Manifests& manifests, const Capability& ca
           auto& entries = (*grants)[manifest_command_key(*group.manifest_key, command)];
           for (const auto& context : contexts) {
             entries.push_back({.context = context,
-                               .windows = *windows,
-                               .webviews = *webviews,
+                               .windows = windows,
+                               .webviews = webviews,
                                .scope_key = scope_key});
           }
         }

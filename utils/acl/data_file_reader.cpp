@@ -6,6 +6,7 @@
 #include <set>
 
 #include "utils/acl/permission_id.h"
+#include "utils/try.h"
 
 namespace arvel::acl {
 
@@ -83,9 +84,8 @@ Result<std::vector<std::string>> read_names(const Json& value, std::string_view 
   if (!value.is_array()) return wrong_type(path, "an array", value);
   std::vector<std::string> names;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    auto name = read_name(value[i], index_path(path, i));
-    if (!name) return std::unexpected(name.error());
-    names.push_back(*std::move(name));
+    auto name = ARVEL_TRY(read_name(value[i], index_path(path, i)));
+    names.push_back(std::move(name));
   }
   return names;
 }
@@ -100,13 +100,12 @@ Result<std::vector<Target>> read_targets(const Json& value, std::string_view pat
   std::vector<Target> targets;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto item_path = index_path(path, i);
-    auto name = read_name(value[i], item_path);
-    if (!name) return std::unexpected(name.error());
-    const auto target = parse_target(*name);
+    auto name = ARVEL_TRY(read_name(value[i], item_path));
+    const auto target = parse_target(name);
     if (!target) {
       return fail(item_path, fmt::format("unknown platform \"{}\", expected one of \"macos\", "
                                          "\"windows\", \"linux\", \"android\", \"ios\"",
-                                         *name));
+                                         name));
     }
     targets.push_back(*target);
   }
@@ -117,14 +116,12 @@ Result<std::vector<Target>> read_targets(const Json& value, std::string_view pat
 Result<Scopes> read_scopes(const Json& object, std::string_view path) {
   Scopes scopes;
   if (const auto* allow = member(object, "allow")) {
-    auto values = read_values(*allow, join_path(path, "allow"));
-    if (!values) return std::unexpected(values.error());
-    scopes.allow = *std::move(values);
+    auto values = ARVEL_TRY(read_values(*allow, join_path(path, "allow")));
+    scopes.allow = std::move(values);
   }
   if (const auto* deny = member(object, "deny")) {
-    auto values = read_values(*deny, join_path(path, "deny"));
-    if (!values) return std::unexpected(values.error());
-    scopes.deny = *std::move(values);
+    auto values = ARVEL_TRY(read_values(*deny, join_path(path, "deny")));
+    scopes.deny = std::move(values);
   }
   return scopes;
 }
@@ -138,13 +135,11 @@ Result<Permission> read_permission(const Json& value, std::string_view path) {
   Permission permission;
   const auto* identifier = member(value, "identifier");
   if (identifier == nullptr) return fail(path, "missing member \"identifier\"");
-  auto name = read_name(*identifier, join_path(path, "identifier"));
-  if (!name) return std::unexpected(name.error());
-  permission.identifier = *std::move(name);
+  auto name = ARVEL_TRY(read_name(*identifier, join_path(path, "identifier")));
+  permission.identifier = std::move(name);
   if (const auto* description = member(value, "description")) {
-    auto text = read_text(*description, join_path(path, "description"));
-    if (!text) return std::unexpected(text.error());
-    permission.description = *std::move(text);
+    auto text = ARVEL_TRY(read_text(*description, join_path(path, "description")));
+    permission.description = std::move(text);
   }
   if (const auto* version = member(value, "version")) {
     if (!version->is_number_unsigned() || version->get<std::uint64_t>() == 0) {
@@ -160,9 +155,8 @@ Result<Permission> read_permission(const Json& value, std::string_view path) {
     for (auto [list, key] : {std::pair{&permission.commands.allow, "allow"},
                              std::pair{&permission.commands.deny, "deny"}}) {
       if (const auto* names = member(*commands, key)) {
-        auto read = read_names(*names, join_path(commands_path, key));
-        if (!read) return std::unexpected(read.error());
-        *list = *std::move(read);
+        auto read = ARVEL_TRY(read_names(*names, join_path(commands_path, key)));
+        *list = std::move(read);
       }
     }
   }
@@ -171,14 +165,12 @@ Result<Permission> read_permission(const Json& value, std::string_view path) {
     if (auto checked = check_object(*scope, scope_path, {"allow", "deny"}); !checked) {
       return std::unexpected(checked.error());
     }
-    auto scopes = read_scopes(*scope, scope_path);
-    if (!scopes) return std::unexpected(scopes.error());
-    permission.scope = *std::move(scopes);
+    auto scopes = ARVEL_TRY(read_scopes(*scope, scope_path));
+    permission.scope = std::move(scopes);
   }
   if (const auto* platforms = member(value, "platforms")) {
-    auto targets = read_targets(*platforms, join_path(path, "platforms"));
-    if (!targets) return std::unexpected(targets.error());
-    permission.platforms = *std::move(targets);
+    auto targets = ARVEL_TRY(read_targets(*platforms, join_path(path, "platforms")));
+    permission.platforms = std::move(targets);
   }
   return permission;
 }
@@ -191,19 +183,16 @@ Result<PermissionSet> read_set(const Json& value, std::string_view path) {
   PermissionSet set;
   const auto* identifier = member(value, "identifier");
   if (identifier == nullptr) return fail(path, "missing member \"identifier\"");
-  auto name = read_name(*identifier, join_path(path, "identifier"));
-  if (!name) return std::unexpected(name.error());
-  set.identifier = *std::move(name);
+  auto name = ARVEL_TRY(read_name(*identifier, join_path(path, "identifier")));
+  set.identifier = std::move(name);
   if (const auto* description = member(value, "description")) {
-    auto text = read_text(*description, join_path(path, "description"));
-    if (!text) return std::unexpected(text.error());
-    set.description = *std::move(text);
+    auto text = ARVEL_TRY(read_text(*description, join_path(path, "description")));
+    set.description = std::move(text);
   }
   const auto* permissions = member(value, "permissions");
   if (permissions == nullptr) return fail(path, "missing member \"permissions\"");
-  auto references = read_names(*permissions, join_path(path, "permissions"));
-  if (!references) return std::unexpected(references.error());
-  set.permissions = *std::move(references);
+  auto references = ARVEL_TRY(read_names(*permissions, join_path(path, "permissions")));
+  set.permissions = std::move(references);
   return set;
 }
 
@@ -233,9 +222,8 @@ Result<void> add_permission(Manifest& manifest, NameRegistry& names, Permission 
 }  // namespace
 
 Result<KeyedManifest> read_manifest_file(std::string_view text) {
-  auto document = parse_json(text);
-  if (!document) return std::unexpected(document.error());
-  const Json& root = *document;
+  auto document = ARVEL_TRY(parse_json(text));
+  const Json& root = document;
   if (auto checked = check_object(
           root, "", {"key", "commands", "default", "permissions", "sets", "global_scope_schema"});
       !checked) {
@@ -245,17 +233,15 @@ Result<KeyedManifest> read_manifest_file(std::string_view text) {
   KeyedManifest keyed;
   const auto* key = member(root, "key");
   if (key == nullptr) return fail("document", "missing member \"key\"");
-  auto key_text = read_name(*key, "key");
-  if (!key_text) return std::unexpected(key_text.error());
-  keyed.key = *std::move(key_text);
+  auto key_text = ARVEL_TRY(read_name(*key, "key"));
+  keyed.key = std::move(key_text);
   Manifest& manifest = keyed.manifest;
   NameRegistry names;
 
   if (const auto* commands = member(root, "commands")) {
-    auto command_names = read_names(*commands, "commands");
-    if (!command_names) return std::unexpected(command_names.error());
-    for (std::size_t i = 0; i < command_names->size(); ++i) {
-      const auto& command = (*command_names)[i];
+    auto command_names = ARVEL_TRY(read_names(*commands, "commands"));
+    for (std::size_t i = 0; i < command_names.size(); ++i) {
+      const auto& command = (command_names)[i];
       const auto path = index_path("commands", i);
       Permission allow{.identifier = allow_permission_name(command),
                        .description = std::nullopt,
@@ -281,9 +267,8 @@ Result<KeyedManifest> read_manifest_file(std::string_view text) {
     if (!permissions->is_array()) return wrong_type("permissions", "an array", *permissions);
     for (std::size_t i = 0; i < permissions->size(); ++i) {
       const auto path = index_path("permissions", i);
-      auto permission = read_permission((*permissions)[i], path);
-      if (!permission) return std::unexpected(permission.error());
-      if (auto added = add_permission(manifest, names, *std::move(permission), path); !added) {
+      auto permission = ARVEL_TRY(read_permission((*permissions)[i], path));
+      if (auto added = add_permission(manifest, names, std::move(permission), path); !added) {
         return std::unexpected(added.error());
       }
     }
@@ -292,20 +277,18 @@ Result<KeyedManifest> read_manifest_file(std::string_view text) {
     if (!sets->is_array()) return wrong_type("sets", "an array", *sets);
     for (std::size_t i = 0; i < sets->size(); ++i) {
       const auto path = index_path("sets", i);
-      auto set = read_set((*sets)[i], path);
-      if (!set) return std::unexpected(set.error());
-      if (auto claimed = names.claim(set->identifier, path); !claimed) {
+      auto set = ARVEL_TRY(read_set((*sets)[i], path));
+      if (auto claimed = names.claim(set.identifier, path); !claimed) {
         return std::unexpected(claimed.error());
       }
-      auto name = set->identifier;
-      manifest.permission_sets.emplace(std::move(name), *std::move(set));
+      auto name = set.identifier;
+      manifest.permission_sets.emplace(std::move(name), std::move(set));
     }
   }
   if (const auto* default_set = member(root, "default")) {
-    auto references = read_names(*default_set, "default");
-    if (!references) return std::unexpected(references.error());
+    auto references = ARVEL_TRY(read_names(*default_set, "default"));
     manifest.default_permission =
-        PermissionSet{.identifier = "default", .description = "", .permissions = *references};
+        PermissionSet{.identifier = "default", .description = "", .permissions = references};
   }
   if (const auto* schema = member(root, "global_scope_schema")) {
     manifest.global_scope_schema = *schema;
@@ -314,9 +297,8 @@ Result<KeyedManifest> read_manifest_file(std::string_view text) {
 }
 
 Result<Capability> read_capability_file(std::string_view text) {
-  auto document = parse_json(text);
-  if (!document) return std::unexpected(document.error());
-  const Json& root = *document;
+  auto document = ARVEL_TRY(parse_json(text));
+  const Json& root = document;
   if (auto checked = check_object(root, "",
                                   {"name", "description", "local", "remote", "windows", "webviews",
                                    "permissions", "platforms"});
@@ -327,29 +309,25 @@ Result<Capability> read_capability_file(std::string_view text) {
   Capability capability;
   const auto* name = member(root, "name");
   if (name == nullptr) return fail("document", "missing member \"name\"");
-  auto name_text = read_name(*name, "name");
-  if (!name_text) return std::unexpected(name_text.error());
-  capability.name = *std::move(name_text);
+  auto name_text = ARVEL_TRY(read_name(*name, "name"));
+  capability.name = std::move(name_text);
   if (const auto* description = member(root, "description")) {
-    auto text_value = read_text(*description, "description");
-    if (!text_value) return std::unexpected(text_value.error());
-    capability.description = *std::move(text_value);
+    auto text_value = ARVEL_TRY(read_text(*description, "description"));
+    capability.description = std::move(text_value);
   }
   if (const auto* local = member(root, "local")) {
     if (!local->is_boolean()) return wrong_type("local", "a boolean", *local);
     capability.local = local->get<bool>();
   }
   if (const auto* remote = member(root, "remote")) {
-    auto patterns = read_names(*remote, "remote");
-    if (!patterns) return std::unexpected(patterns.error());
-    capability.remote_urls = *std::move(patterns);
+    auto patterns = ARVEL_TRY(read_names(*remote, "remote"));
+    capability.remote_urls = std::move(patterns);
   }
   for (auto [list, key] :
        {std::pair{&capability.windows, "windows"}, std::pair{&capability.webviews, "webviews"}}) {
     if (const auto* patterns = member(root, key)) {
-      auto read = read_names(*patterns, key);
-      if (!read) return std::unexpected(read.error());
-      *list = *std::move(read);
+      auto read = ARVEL_TRY(read_names(*patterns, key));
+      *list = std::move(read);
     }
   }
   const auto* permissions = member(root, "permissions");
@@ -359,9 +337,8 @@ Result<Capability> read_capability_file(std::string_view text) {
     const auto path = index_path("permissions", i);
     const Json& entry = (*permissions)[i];
     if (entry.is_string()) {
-      auto identifier = read_name(entry, path);
-      if (!identifier) return std::unexpected(identifier.error());
-      capability.permissions.push_back({.identifier = *std::move(identifier), .scope = {}});
+      auto identifier = ARVEL_TRY(read_name(entry, path));
+      capability.permissions.push_back({.identifier = std::move(identifier), .scope = {}});
       continue;
     }
     if (!entry.is_object()) return wrong_type(path, "a string or an object", entry);
@@ -370,17 +347,14 @@ Result<Capability> read_capability_file(std::string_view text) {
     }
     const auto* identifier = member(entry, "identifier");
     if (identifier == nullptr) return fail(path, "missing member \"identifier\"");
-    auto identifier_text = read_name(*identifier, join_path(path, "identifier"));
-    if (!identifier_text) return std::unexpected(identifier_text.error());
-    auto scopes = read_scopes(entry, path);
-    if (!scopes) return std::unexpected(scopes.error());
+    auto identifier_text = ARVEL_TRY(read_name(*identifier, join_path(path, "identifier")));
+    auto scopes = ARVEL_TRY(read_scopes(entry, path));
     capability.permissions.push_back(
-        {.identifier = *std::move(identifier_text), .scope = *std::move(scopes)});
+        {.identifier = std::move(identifier_text), .scope = std::move(scopes)});
   }
   if (const auto* platforms = member(root, "platforms")) {
-    auto targets = read_targets(*platforms, "platforms");
-    if (!targets) return std::unexpected(targets.error());
-    capability.platforms = *std::move(targets);
+    auto targets = ARVEL_TRY(read_targets(*platforms, "platforms"));
+    capability.platforms = std::move(targets);
   }
   return capability;
 }

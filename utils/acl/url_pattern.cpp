@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "utils/try.h"
 #include "utils/url.h"
 
 namespace arvel::acl {
@@ -89,9 +90,8 @@ class ConstructorStringParser {
   explicit ConstructorStringParser(std::string_view input) : m_input(input) {}
 
   UrlPatternResult<ComponentTexts> run() {
-    auto tokens = tokenize_url_pattern(m_input, TokenPolicy::lenient);
-    if (!tokens) return std::unexpected(tokens.error());
-    m_tokens = *std::move(tokens);
+    auto tokens = ARVEL_TRY(tokenize_url_pattern(m_input, TokenPolicy::lenient));
+    m_tokens = std::move(tokens);
     while (m_index < m_tokens.size()) {
       m_increment = 1;
       if (m_tokens[m_index].type == TokenType::end) {
@@ -128,7 +128,7 @@ class ConstructorStringParser {
         }
         --m_group_depth;
       }
-      if (auto r = step(); !r) return std::unexpected(r.error());
+      ARVEL_TRY(step());
       m_index += m_increment;
     }
     if (m_result[k_hostname] && !m_result[k_port]) m_result[k_port] = "";
@@ -313,10 +313,9 @@ class ConstructorStringParser {
   }
 
   UrlPatternResult<void> compute_protocol_special() {
-    auto protocol = compile_url_pattern_component(component_text(), encode_protocol, {});
-    if (!protocol) return std::unexpected(protocol.error());
+    auto protocol = ARVEL_TRY(compile_url_pattern_component(component_text(), encode_protocol, {}));
     m_protocol_special = std::ranges::any_of(k_special_schemes, [&](std::string_view scheme) {
-      return std::regex_match(scheme.begin(), scheme.end(), *protocol);
+      return std::regex_match(scheme.begin(), scheme.end(), protocol);
     });
     return {};
   }
@@ -351,9 +350,8 @@ std::pair<std::string_view, std::string_view> userinfo(const Url& url) {
 }  // namespace
 
 UrlPatternResult<UrlPattern> UrlPattern::compile(std::string_view pattern) {
-  auto parsed = ConstructorStringParser(pattern).run();
-  if (!parsed) return std::unexpected(parsed.error());
-  ComponentTexts& texts = *parsed;
+  auto parsed = ARVEL_TRY(ConstructorStringParser(pattern).run());
+  ComponentTexts& texts = parsed;
   if (!texts[k_protocol]) {
     return fail(fmt::format("URL pattern \"{}\" has no protocol and no base URL", pattern));
   }
@@ -388,9 +386,8 @@ UrlPatternResult<UrlPattern> UrlPattern::compile(std::string_view pattern) {
       });
       if (special) options = {.delimiter = "/", .prefix = "/"};
     }
-    auto compiled = compile_url_pattern_component(*texts[i], how[i].first, options);
-    if (!compiled) return std::unexpected(compiled.error());
-    out.m_components[i] = *std::move(compiled);
+    auto compiled = ARVEL_TRY(compile_url_pattern_component(*texts[i], how[i].first, options));
+    out.m_components[i] = std::move(compiled);
   }
   return out;
 }

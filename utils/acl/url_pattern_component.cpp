@@ -1,4 +1,5 @@
 #include "utils/acl/url_pattern_component.h"
+#include "utils/try.h"
 
 #include <fmt/format.h>
 
@@ -206,7 +207,7 @@ class PartParser {
           m_pending += prefix;
           prefix.clear();
         }
-        if (auto r = flush_pending(); !r) return std::unexpected(r.error());
+        ARVEL_TRY(flush_pending());
         const UrlPatternToken* modifier = consume_modifier();
         if (auto r = add_part(prefix, name_token, regexp_token, "", modifier); !r) {
           return std::unexpected(r.error());
@@ -230,7 +231,7 @@ class PartParser {
         }
         continue;
       }
-      if (auto r = flush_pending(); !r) return std::unexpected(r.error());
+      ARVEL_TRY(flush_pending());
       if (!consume(TokenType::end)) return fail("unexpected token");
     }
     return std::move(m_parts);
@@ -268,10 +269,9 @@ class PartParser {
 
   UrlPatternResult<void> flush_pending() {
     if (m_pending.empty()) return {};
-    auto encoded = m_encode(m_pending);
-    if (!encoded) return std::unexpected(encoded.error());
+    auto encoded = ARVEL_TRY(m_encode(m_pending));
     m_pending.clear();
-    m_parts.push_back({.type = PartType::fixed_text, .value = *std::move(encoded)});
+    m_parts.push_back({.type = PartType::fixed_text, .value = std::move(encoded)});
     return {};
   }
 
@@ -292,10 +292,9 @@ class PartParser {
     if (!name_token && !regexp_token) {
       // A "{text}" group with a modifier: optional or repeated fixed text.
       if (prefix.empty()) return {};
-      auto encoded = m_encode(prefix);
-      if (!encoded) return std::unexpected(encoded.error());
+      auto encoded = ARVEL_TRY(m_encode(prefix));
       m_parts.push_back(
-          {.type = PartType::fixed_text, .value = *std::move(encoded), .modifier = modifier});
+          {.type = PartType::fixed_text, .value = std::move(encoded), .modifier = modifier});
       return {};
     }
     std::string value;
@@ -318,16 +317,14 @@ class PartParser {
     if (std::ranges::any_of(m_parts, [&](const Part& p) { return p.name == name; })) {
       return fail(fmt::format("duplicate group name \"{}\"", name));
     }
-    auto encoded_prefix = m_encode(prefix);
-    if (!encoded_prefix) return std::unexpected(encoded_prefix.error());
-    auto encoded_suffix = m_encode(suffix);
-    if (!encoded_suffix) return std::unexpected(encoded_suffix.error());
+    auto encoded_prefix = ARVEL_TRY(m_encode(prefix));
+    auto encoded_suffix = ARVEL_TRY(m_encode(suffix));
     m_parts.push_back({.type = type,
                        .value = std::move(value),
                        .modifier = modifier,
                        .name = std::move(name),
-                       .prefix = *std::move(encoded_prefix),
-                       .suffix = *std::move(encoded_suffix)});
+                       .prefix = std::move(encoded_prefix),
+                       .suffix = std::move(encoded_suffix)});
     return {};
   }
 
@@ -384,12 +381,10 @@ UrlPatternResult<std::vector<UrlPatternToken>> tokenize_url_pattern(std::string_
 UrlPatternResult<std::regex> compile_url_pattern_component(std::string_view pattern,
                                                            const UrlPatternEncoder& encode,
                                                            const UrlPatternOptions& options) {
-  auto tokens = tokenize_url_pattern(pattern, TokenPolicy::strict);
-  if (!tokens) return std::unexpected(tokens.error());
-  PartParser parser(*std::move(tokens), encode, options);
-  auto parts = parser.run();
-  if (!parts) return std::unexpected(parts.error());
-  const std::string source = generate_regexp(*parts, parser.segment_wildcard());
+  auto tokens = ARVEL_TRY(tokenize_url_pattern(pattern, TokenPolicy::strict));
+  PartParser parser(std::move(tokens), encode, options);
+  auto parts = ARVEL_TRY(parser.run());
+  const std::string source = generate_regexp(parts, parser.segment_wildcard());
   try {
     return std::regex(source, k_regex_flags);
   } catch (const std::regex_error& e) {

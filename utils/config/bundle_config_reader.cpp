@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "utils/config/config_reader.h"
+#include "utils/try.h"
 
 namespace arvel::json {
 namespace {
@@ -18,10 +19,9 @@ using FileMap = std::map<Path, Path>;
 
 // Files copied into a package: a map from the path inside the package to the source path.
 Result<FileMap> read_file_map(const Value& value) {
-  auto texts = json::decode<std::map<std::string, Path>>(value);
-  if (!texts) return std::unexpected(std::move(texts.error()));
+  auto texts = ARVEL_TRY(json::decode<std::map<std::string, Path>>(value));
   FileMap out;
-  for (auto& [target, source] : *texts) out.emplace(target, std::move(source));
+  for (auto& [target, source] : texts) out.emplace(target, std::move(source));
   return out;
 }
 
@@ -30,8 +30,7 @@ template <typename T, typename FieldsOf>
 Result<T> read_record(const Value& value, std::string_view name, FieldsOf fields_of) {
   T out;
   const std::vector<Field> fields = fields_of(out);
-  auto status = read_struct(value, {name, UnknownKeys::Deny, AbsentFields::KeepDefault}, fields);
-  if (!status) return std::unexpected(std::move(status.error()));
+  ARVEL_TRY(read_struct(value, {name, UnknownKeys::Deny, AbsentFields::KeepDefault}, fields));
   return out;
 }
 
@@ -51,10 +50,9 @@ struct Decode<config::BundleResources> {
   static Result<config::BundleResources> decode(const Value& value) {
     using Texts = std::vector<std::string>;
     using TextMap = std::map<std::string, std::string>;
-    auto choice = read_untagged<std::variant<Texts, TextMap>>(
-        value, "BundleResources", json::decode<Texts>, json::decode<TextMap>);
-    if (!choice) return std::unexpected(std::move(choice.error()));
-    return config::BundleResources{std::move(*choice)};
+    auto choice = ARVEL_TRY(read_untagged<std::variant<Texts, TextMap>>(
+        value, "BundleResources", json::decode<Texts>, json::decode<TextMap>));
+    return config::BundleResources{std::move(choice)};
   }
 };
 
@@ -62,15 +60,14 @@ template <>
 struct Decode<config::FileAssociation> {
   static Result<config::FileAssociation> decode(const Value& value) {
     config::FileAssociation a;
-    auto status = read_struct(value, {"FileAssociation"},
-                              {
-                                  {"ext", a.ext},
-                                  {"name", a.name},
-                                  {"description", a.description},
-                                  {{"mime-type", "mimeType"}, a.mime_type},
-                                  Field("role", a.role).or_default(),
-                              });
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(value, {"FileAssociation"},
+                          {
+                              {"ext", a.ext},
+                              {"name", a.name},
+                              {"description", a.description},
+                              {{"mime-type", "mimeType"}, a.mime_type},
+                              Field("role", a.role).or_default(),
+                          }));
     return a;
   }
 };
@@ -175,8 +172,7 @@ template <>
 struct Decode<config::DmgPoint> {
   static Result<config::DmgPoint> decode(const Value& value) {
     config::DmgPoint p;
-    auto status = read_struct(value, {"Position"}, {{"x", p.x}, {"y", p.y}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(value, {"Position"}, {{"x", p.x}, {"y", p.y}}));
     return p;
   }
 };
@@ -185,8 +181,7 @@ template <>
 struct Decode<config::DmgSize> {
   static Result<config::DmgSize> decode(const Value& value) {
     config::DmgSize s;
-    auto status = read_struct(value, {"Size"}, {{"width", s.width}, {"height", s.height}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(value, {"Size"}, {{"width", s.width}, {"height", s.height}}));
     return s;
   }
 };
@@ -254,20 +249,19 @@ json::Result<std::optional<std::vector<BundleType>>> read_targets(const json::Va
     return std::optional<Types>{};
   }
   auto one = [](const json::Value& v) -> json::Result<Types> {
-    auto type = json::decode<BundleType>(v);
-    if (!type) return std::unexpected(std::move(type.error()));
-    return Types{*type};
+    auto type = ARVEL_TRY(json::decode<BundleType>(v));
+    return Types{type};
   };
-  auto types = json::read_untagged<Types>(value, "BundleTarget", json::decode<Types>, one);
-  if (!types) return std::unexpected(std::move(types.error()));
-  return std::optional<Types>(std::move(*types));
+  auto types =
+      ARVEL_TRY(json::read_untagged<Types>(value, "BundleTarget", json::decode<Types>, one));
+  return std::optional<Types>(std::move(types));
 }
 
 }  // namespace
 
 json::Result<BundleConfig> read_bundle_config(const json::Value& value) {
   BundleConfig b;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"BundleConfig", json::UnknownKeys::Deny, json::AbsentFields::KeepDefault},
       {
           {"active", b.active},
@@ -287,8 +281,7 @@ json::Result<BundleConfig> read_bundle_config(const json::Value& value) {
           {"linux", b.linux_config},
           {{"macos", "macOS"}, b.macos},
           {{"ios", "iOS"}, b.ios},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return b;
 }
 

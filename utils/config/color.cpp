@@ -1,4 +1,5 @@
 #include "utils/config/color.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -59,10 +60,9 @@ namespace {
 
 Result<config::Color> read_color_object(const Value& value) {
   config::Color out;
-  auto status = read_struct(
+  ARVEL_TRY(read_struct(
       value, {"Color", UnknownKeys::Ignore},
-      {{"red", out.red}, {"green", out.green}, {"blue", out.blue}, {"alpha", out.alpha}});
-  if (!status) return std::unexpected(std::move(status.error()));
+      {{"red", out.red}, {"green", out.green}, {"blue", out.blue}, {"alpha", out.alpha}}));
   return out;
 }
 
@@ -70,11 +70,10 @@ Result<config::Color> read_color_object(const Value& value) {
 
 Result<config::Color> Decode<config::Color>::decode(const Value& value) {
   // Any string is taken as the hex form; its parse error is reported as it is.
-  auto inner = read_untagged<std::variant<std::string, config::Color>>(
-      value, "InnerColor", read_string, read_color_object);
-  if (!inner) return std::unexpected(std::move(inner.error()));
-  if (auto* color = std::get_if<config::Color>(&*inner)) return *color;
-  auto parsed = config::Color::from_hex(std::get<std::string>(*inner));
+  auto inner = ARVEL_TRY(read_untagged<std::variant<std::string, config::Color>>(
+      value, "InnerColor", read_string, read_color_object));
+  if (auto* color = std::get_if<config::Color>(&inner)) return *color;
+  auto parsed = config::Color::from_hex(std::get<std::string>(inner));
   if (!parsed) return std::unexpected(Error::custom(std::move(parsed.error())));
   return *parsed;
 }

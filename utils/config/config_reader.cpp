@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utils/json/nesting.h"
+#include "utils/try.h"
 
 namespace arvel::json {
 
@@ -23,18 +24,16 @@ template <>
 struct Decode<config::BuildCommand> {
   static Result<config::BuildCommand> decode(const Value& value) {
     auto script = [](const Value& v) -> Result<config::BuildCommand> {
-      auto text = read_string(v);
-      if (!text) return std::unexpected(std::move(text.error()));
+      auto text = ARVEL_TRY(read_string(v));
       config::BuildCommand out;
-      out.script = std::move(*text);
+      out.script = std::move(text);
       return out;
     };
     auto record = [](const Value& v) -> Result<config::BuildCommand> {
       config::BuildCommand out;
-      auto status = read_struct(
+      ARVEL_TRY(read_struct(
           v, {"BuildCommand"},
-          {{"script", out.script}, {"cwd", out.cwd}, Field("wait", out.wait).or_default()});
-      if (!status) return std::unexpected(std::move(status.error()));
+          {{"script", out.script}, {"cwd", out.cwd}, Field("wait", out.wait).or_default()}));
       return out;
     };
     return read_untagged<config::BuildCommand>(value, "BuildCommand", script, record);
@@ -48,15 +47,13 @@ struct Decode<config::FrontendDist> {
   static Result<config::FrontendDist> decode(const Value& value) {
     using Paths = std::vector<std::filesystem::path>;
     auto location = [](const Value& v) -> Result<config::FrontendDist> {
-      auto text = read_string(v);
-      if (!text) return std::unexpected(std::move(text.error()));
-      if (auto url = Url::parse(*text)) return config::FrontendDist{std::move(*url)};
-      return config::FrontendDist{std::filesystem::path(*text)};
+      auto text = ARVEL_TRY(read_string(v));
+      if (auto url = Url::parse(text)) return config::FrontendDist{std::move(*url)};
+      return config::FrontendDist{std::filesystem::path(text)};
     };
     auto files = [](const Value& v) -> Result<config::FrontendDist> {
-      auto paths = json::decode<Paths>(v);
-      if (!paths) return std::unexpected(std::move(paths.error()));
-      return config::FrontendDist{std::move(*paths)};
+      auto paths = ARVEL_TRY(json::decode<Paths>(v));
+      return config::FrontendDist{std::move(paths)};
     };
     return read_untagged<config::FrontendDist>(value, "FrontendDist", location, files);
   }
@@ -107,7 +104,7 @@ json::Result<Config> read_config(std::string_view text) {
 
 json::Result<AppConfig> read_app_config(const json::Value& value) {
   AppConfig c;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"AppConfig", json::UnknownKeys::Deny, json::AbsentFields::KeepDefault},
       {
           {"windows", c.windows},
@@ -116,14 +113,13 @@ json::Result<AppConfig> read_app_config(const json::Value& value) {
           {{"macos-private-api", "macOSPrivateApi"}, c.macos_private_api},
           {{"with-global-arvel", "withGlobalArvel"}, c.with_global_arvel},
           {{"enable-gtk-app-id", "enableGTKAppId"}, c.enable_gtk_app_id},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return c;
 }
 
 json::Result<TrayIconConfig> read_tray_icon_config(const json::Value& value) {
   TrayIconConfig c;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"TrayIconConfig"},
       {
           {"id", c.id},
@@ -134,14 +130,13 @@ json::Result<TrayIconConfig> read_tray_icon_config(const json::Value& value) {
               .or_default(),
           {"title", c.title},
           {"tooltip", c.tooltip},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return c;
 }
 
 json::Result<BuildConfig> read_build_config(const json::Value& value) {
   BuildConfig c;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"BuildConfig", json::UnknownKeys::Deny, json::AbsentFields::KeepDefault},
       {
           {"runner", c.runner},
@@ -152,8 +147,7 @@ json::Result<BuildConfig> read_build_config(const json::Value& value) {
           {{"before-bundle-command", "beforeBundleCommand"}, c.before_bundle_command},
           {"features", c.features},
           {{"remove-unused-commands", "removeUnusedCommands"}, c.remove_unused_commands},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return c;
 }
 

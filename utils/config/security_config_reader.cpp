@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "utils/config/config_reader.h"
+#include "utils/try.h"
 
 namespace arvel::json {
 
@@ -24,10 +25,9 @@ using TextMap = std::map<std::string, std::string>;
 template <>
 struct Decode<config::CspDirectiveSources> {
   static Result<config::CspDirectiveSources> decode(const Value& value) {
-    auto choice = read_untagged<std::variant<std::string, Texts>>(
-        value, "CspDirectiveSources", json::decode<std::string>, json::decode<Texts>);
-    if (!choice) return std::unexpected(std::move(choice.error()));
-    return config::CspDirectiveSources{std::move(*choice)};
+    auto choice = ARVEL_TRY(read_untagged<std::variant<std::string, Texts>>(
+        value, "CspDirectiveSources", json::decode<std::string>, json::decode<Texts>));
+    return config::CspDirectiveSources{std::move(choice)};
   }
 };
 
@@ -36,10 +36,9 @@ template <>
 struct Decode<config::Csp> {
   static Result<config::Csp> decode(const Value& value) {
     using Directives = std::map<std::string, config::CspDirectiveSources>;
-    auto choice = read_untagged<std::variant<std::string, Directives>>(
-        value, "Csp", json::decode<std::string>, json::decode<Directives>);
-    if (!choice) return std::unexpected(std::move(choice.error()));
-    return config::Csp{std::move(*choice)};
+    auto choice = ARVEL_TRY(read_untagged<std::variant<std::string, Directives>>(
+        value, "Csp", json::decode<std::string>, json::decode<Directives>));
+    return config::Csp{std::move(choice)};
   }
 };
 
@@ -47,10 +46,9 @@ struct Decode<config::Csp> {
 template <>
 struct Decode<config::DisabledCspModificationKind> {
   static Result<config::DisabledCspModificationKind> decode(const Value& value) {
-    auto choice = read_untagged<std::variant<bool, Texts>>(value, "DisabledCspModificationKind",
-                                                           json::decode<bool>, json::decode<Texts>);
-    if (!choice) return std::unexpected(std::move(choice.error()));
-    return config::DisabledCspModificationKind{std::move(*choice)};
+    auto choice = ARVEL_TRY(read_untagged<std::variant<bool, Texts>>(
+        value, "DisabledCspModificationKind", json::decode<bool>, json::decode<Texts>));
+    return config::DisabledCspModificationKind{std::move(choice)};
   }
 };
 
@@ -60,20 +58,18 @@ struct Decode<config::FsScope> {
   static Result<config::FsScope> decode(const Value& value) {
     using Paths = std::vector<std::filesystem::path>;
     auto allowed = [](const Value& v) -> Result<config::FsScope> {
-      auto paths = json::decode<Paths>(v);
-      if (!paths) return std::unexpected(std::move(paths.error()));
+      auto paths = ARVEL_TRY(json::decode<Paths>(v));
       config::FsScope out;
-      out.allow = std::move(*paths);
+      out.allow = std::move(paths);
       return out;
     };
     auto scope = [](const Value& v) -> Result<config::FsScope> {
       config::FsScope out;
-      auto status = read_struct(v, {"FsScope", UnknownKeys::Deny, AbsentFields::KeepDefault},
-                                {{"allow", out.allow},
-                                 {"deny", out.deny},
-                                 {{"require-literal-leading-dot", "requireLiteralLeadingDot"},
-                                  out.require_literal_leading_dot}});
-      if (!status) return std::unexpected(std::move(status.error()));
+      ARVEL_TRY(read_struct(v, {"FsScope", UnknownKeys::Deny, AbsentFields::KeepDefault},
+                            {{"allow", out.allow},
+                             {"deny", out.deny},
+                             {{"require-literal-leading-dot", "requireLiteralLeadingDot"},
+                              out.require_literal_leading_dot}}));
       return out;
     };
     return read_untagged<config::FsScope>(value, "FsScope", allowed, scope);
@@ -97,22 +93,20 @@ template <>
 struct Decode<config::PatternKind> {
   static Result<config::PatternKind> decode(const Value& value) {
     static constexpr std::array<std::string_view, 2> k_names = {"brownfield", "isolation"};
-    auto tagged = read_tagged(value, k_names);
-    if (!tagged) return std::unexpected(std::move(tagged.error()));
+    auto tagged = ARVEL_TRY(read_tagged(value, k_names));
     config::PatternKind out;
-    if (tagged->index == 0) {
-      if (tagged->payload != nullptr && !is_null(*tagged->payload)) {
-        return std::unexpected(Error::invalid_type(*tagged->payload, wanted::unit));
+    if (tagged.index == 0) {
+      if (tagged.payload != nullptr && !is_null(*tagged.payload)) {
+        return std::unexpected(Error::invalid_type(*tagged.payload, wanted::unit));
       }
       return out;
     }
-    if (tagged->payload == nullptr) {
+    if (tagged.payload == nullptr) {
       return std::unexpected(TaggedVariant::missing_payload(wanted::struct_variant));
     }
     out.kind = config::PatternKind::Kind::Isolation;
-    auto status = read_struct(*tagged->payload, {"variant PatternKind::Isolation"},
-                              {{"dir", out.isolation_dir}});
-    if (!status) return std::unexpected(std::move(status.error()));
+    ARVEL_TRY(read_struct(*tagged.payload, {"variant PatternKind::Isolation"},
+                          {{"dir", out.isolation_dir}}));
     return out;
   }
 };
@@ -122,9 +116,8 @@ template <>
 struct Decode<config::CapabilityEntry> {
   static Result<config::CapabilityEntry> decode(const Value& value) {
     auto reference = [](const Value& v) -> Result<config::CapabilityEntry> {
-      auto identifier = read_string(v);
-      if (!identifier) return std::unexpected(std::move(identifier.error()));
-      return config::CapabilityEntry::reference(std::move(*identifier));
+      auto identifier = ARVEL_TRY(read_string(v));
+      return config::CapabilityEntry::reference(std::move(identifier));
     };
     auto inline_capability = [](const Value& v) -> Result<config::CapabilityEntry> {
       if (!v.is_object()) return std::unexpected(Error::invalid_type(v, wanted::map));
@@ -139,11 +132,10 @@ struct Decode<config::CapabilityEntry> {
 template <>
 struct Decode<config::HeaderSource> {
   static Result<config::HeaderSource> decode(const Value& value) {
-    auto choice = read_untagged<std::variant<std::string, Texts, TextMap>>(
+    auto choice = ARVEL_TRY(read_untagged<std::variant<std::string, Texts, TextMap>>(
         value, "HeaderSource", json::decode<std::string>, json::decode<Texts>,
-        json::decode<TextMap>);
-    if (!choice) return std::unexpected(std::move(choice.error()));
-    return config::HeaderSource{std::move(*choice)};
+        json::decode<TextMap>));
+    return config::HeaderSource{std::move(choice)};
   }
 };
 
@@ -180,7 +172,7 @@ namespace arvel::config {
 
 json::Result<SecurityConfig> read_security_config(const json::Value& value) {
   SecurityConfig c;
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"SecurityConfig", json::UnknownKeys::Deny, json::AbsentFields::KeepDefault},
       {
           {"csp", c.csp},
@@ -192,8 +184,7 @@ json::Result<SecurityConfig> read_security_config(const json::Value& value) {
           {"pattern", c.pattern},
           {"capabilities", c.capabilities},
           {"headers", c.headers},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return c;
 }
 

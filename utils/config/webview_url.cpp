@@ -1,4 +1,5 @@
 #include "utils/config/webview_url.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,13 +52,12 @@ namespace arvel::json {
 
 Result<config::WebviewUrl> Decode<config::WebviewUrl>::decode(const Value& value) {
   // Tried as a URL first, then as a path; both take only strings.
-  auto choice = read_untagged<std::variant<Url, std::filesystem::path>>(
-      value, "WebviewUrlDeserializer", json::decode<Url>, json::decode<std::filesystem::path>);
-  if (!choice) return std::unexpected(std::move(choice.error()));
-  if (auto* path = std::get_if<std::filesystem::path>(&*choice)) {
+  auto choice = ARVEL_TRY(read_untagged<std::variant<Url, std::filesystem::path>>(
+      value, "WebviewUrlDeserializer", json::decode<Url>, json::decode<std::filesystem::path>));
+  if (auto* path = std::get_if<std::filesystem::path>(&choice)) {
     return config::WebviewUrl::app(std::move(*path));
   }
-  return config::classify(std::move(std::get<Url>(*choice)));
+  return config::classify(std::move(std::get<Url>(choice)));
 }
 
 }  // namespace arvel::json

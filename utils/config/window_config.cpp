@@ -1,4 +1,5 @@
 #include "utils/config/window_config.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -24,7 +25,7 @@ std::optional<LogicalPosition> WindowConfig::position() const {
 json::Result<WindowConfig> read_window_config(const json::Value& value) {
   WindowConfig c;
   // Fields in declared order; an unknown key lists every form below, in this order.
-  auto status = json::read_struct(
+  ARVEL_TRY(json::read_struct(
       value, {"WindowConfig", json::UnknownKeys::Deny, json::AbsentFields::KeepDefault},
       {
           {"label", c.label},
@@ -87,8 +88,7 @@ json::Result<WindowConfig> read_window_config(const json::Value& value) {
           {{"data-directory", "dataDirectory"}, c.data_directory},
           {{"data-store-identifier", "dataStoreIdentifier"}, c.data_store_identifier},
           {{"scroll-bar-style", "scrollBarStyle"}, c.scroll_bar_style},
-      });
-  if (!status) return std::unexpected(std::move(status.error()));
+      }));
   return c;
 }
 

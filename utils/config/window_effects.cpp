@@ -1,4 +1,5 @@
 #include "utils/config/window_effects.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,12 +16,11 @@ Result<config::WindowEffectState> Decode<config::WindowEffectState>::decode(cons
 Result<config::WindowEffectsConfig> Decode<config::WindowEffectsConfig>::decode(
     const Value& value) {
   config::WindowEffectsConfig out;
-  auto status = read_struct(value, {"WindowEffectsConfig"},
-                            {{"effects", out.effects},
-                             {"state", out.state},
-                             {"radius", out.radius},
-                             {"color", out.color}});
-  if (!status) return std::unexpected(std::move(status.error()));
+  ARVEL_TRY(read_struct(value, {"WindowEffectsConfig"},
+                        {{"effects", out.effects},
+                         {"state", out.state},
+                         {"radius", out.radius},
+                         {"color", out.color}}));
   return out;
 }
 

@@ -1,4 +1,5 @@
 #include "utils/config/window_options.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -38,15 +39,13 @@ using config::Theme;
 using config::TitleBarStyle;
 
 Result<Theme> Decode<Theme>::decode(const Value& value) {
-  auto text = read_string(value);
-  if (!text) return std::unexpected(std::move(text.error()));
-  return config::lower_case(*text) == "dark" ? Theme::Dark : Theme::Light;
+  auto text = ARVEL_TRY(read_string(value));
+  return config::lower_case(text) == "dark" ? Theme::Dark : Theme::Light;
 }
 
 Result<TitleBarStyle> Decode<TitleBarStyle>::decode(const Value& value) {
-  auto text = read_string(value);
-  if (!text) return std::unexpected(std::move(text.error()));
-  const std::string lower = config::lower_case(*text);
+  auto text = ARVEL_TRY(read_string(value));
+  const std::string lower = config::lower_case(text);
   if (lower == "transparent") return TitleBarStyle::Transparent;
   if (lower == "overlay") return TitleBarStyle::Overlay;
   return TitleBarStyle::Visible;
@@ -81,11 +80,10 @@ Result<config::PreventOverflowMargin> Decode<config::PreventOverflowMargin>::dec
 
 Result<config::PreventOverflowConfig> Decode<config::PreventOverflowConfig>::decode(
     const Value& value) {
-  auto choice = read_untagged<std::variant<bool, config::PreventOverflowMargin>>(
+  auto choice = ARVEL_TRY(read_untagged<std::variant<bool, config::PreventOverflowMargin>>(
       value, "PreventOverflowConfig", json::decode<bool>,
-      json::decode<config::PreventOverflowMargin>);
-  if (!choice) return std::unexpected(std::move(choice.error()));
-  return config::PreventOverflowConfig{std::move(*choice)};
+      json::decode<config::PreventOverflowMargin>));
+  return config::PreventOverflowConfig{std::move(choice)};
 }
 
 }  // namespace arvel::json

@@ -1,4 +1,5 @@
 #include "utils/json/choice.h"
+#include "utils/try.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,27 +17,24 @@ Result<std::size_t> find_variant(std::string_view name, std::span<const std::str
 
 Result<TaggedVariant> read_tagged(const Value& value, std::span<const std::string_view> names) {
   if (value.is_string()) {
-    auto index = find_variant(value.get_ref<const std::string&>(), names);
-    if (!index) return std::unexpected(std::move(index.error()));
-    return TaggedVariant{*index, nullptr};
+    auto index = ARVEL_TRY(find_variant(value.get_ref<const std::string&>(), names));
+    return TaggedVariant{index, nullptr};
   }
   if (!value.is_object()) return std::unexpected(Error::invalid_type(value, wanted::enum_value));
   if (value.size() != 1) {
     return std::unexpected(Error::invalid_value(Found::map(), wanted::single_key_map));
   }
   const auto member = value.begin();
-  auto index = find_variant(member.key(), names);
-  if (!index) return std::unexpected(std::move(index.error()));
-  return TaggedVariant{*index, &*member};
+  auto index = ARVEL_TRY(find_variant(member.key(), names));
+  return TaggedVariant{index, &*member};
 }
 
 Result<std::size_t> read_unit_variant(const Value& value, std::span<const std::string_view> names) {
-  auto tagged = read_tagged(value, names);
-  if (!tagged) return std::unexpected(std::move(tagged.error()));
-  if (tagged->payload != nullptr && !tagged->payload->is_null()) {
-    return std::unexpected(Error::invalid_type(*tagged->payload, wanted::unit));
+  auto tagged = ARVEL_TRY(read_tagged(value, names));
+  if (tagged.payload != nullptr && !tagged.payload->is_null()) {
+    return std::unexpected(Error::invalid_type(*tagged.payload, wanted::unit));
   }
-  return tagged->index;
+  return tagged.index;
 }
 
 }  // namespace arvel::json

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "utils/json/primitives.h"
+#include "utils/try.h"
 
 // Enumerations and choices: values named by a variant name, variants that carry data under their
 // name, and untagged choices that try several shapes in turn.
@@ -25,9 +26,8 @@ namespace arvel::json {
 template <typename E, std::size_t N>
 [[nodiscard]] Result<E> read_enum(const Value& value,
                                   const std::array<std::string_view, N>& names) {
-  auto index = read_unit_variant(value, names);
-  if (!index) return std::unexpected(std::move(index.error()));
-  return static_cast<E>(*index);
+  auto index = ARVEL_TRY(read_unit_variant(value, names));
+  return static_cast<E>(index);
 }
 
 // A variant named by the single key of a map, with its data as the key's value

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "utils/json/error.h"
+#include "utils/try.h"
 
 namespace arvel {
 class Url;
@@ -93,14 +94,13 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool> &&
          !std::is_same_v<T, char>) struct Decode<T> {
   static Result<T> decode(const Value& value) {
     if constexpr (std::is_signed_v<T>) {
-      auto n = read_signed(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
-                           detail::integer_name<T>());
-      if (!n) return std::unexpected(std::move(n.error()));
-      return static_cast<T>(*n);
+      auto n = ARVEL_TRY(read_signed(value, std::numeric_limits<T>::min(),
+                                     std::numeric_limits<T>::max(), detail::integer_name<T>()));
+      return static_cast<T>(n);
     } else {
-      auto n = read_unsigned(value, std::numeric_limits<T>::max(), detail::integer_name<T>());
-      if (!n) return std::unexpected(std::move(n.error()));
-      return static_cast<T>(*n);
+      auto n =
+          ARVEL_TRY(read_unsigned(value, std::numeric_limits<T>::max(), detail::integer_name<T>()));
+      return static_cast<T>(n);
     }
   }
 };
@@ -137,23 +137,20 @@ template <typename T>
 struct Decode<std::optional<T>> {
   static Result<std::optional<T>> decode(const Value& value) {
     if (is_null(value)) return std::optional<T>{};
-    auto inner = Decode<T>::decode(value);
-    if (!inner) return std::unexpected(std::move(inner.error()));
-    return std::optional<T>(std::move(*inner));
+    auto inner = ARVEL_TRY(Decode<T>::decode(value));
+    return std::optional<T>(std::move(inner));
   }
 };
 
 template <typename T>
 struct Decode<std::vector<T>> {
   static Result<std::vector<T>> decode(const Value& value) {
-    auto size = array_size(value, wanted::sequence);
-    if (!size) return std::unexpected(std::move(size.error()));
+    auto size = ARVEL_TRY(array_size(value, wanted::sequence));
     std::vector<T> out;
-    out.reserve(*size);
-    for (std::size_t i = 0; i < *size; ++i) {
-      auto element = Decode<T>::decode(array_element(value, i));
-      if (!element) return std::unexpected(std::move(element.error()));
-      out.push_back(std::move(*element));
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      auto element = ARVEL_TRY(Decode<T>::decode(array_element(value, i)));
+      out.push_back(std::move(element));
     }
     return out;
   }
@@ -165,16 +162,14 @@ template <typename T, std::size_t N>
 struct Decode<std::array<T, N>> {
   static Result<std::array<T, N>> decode(const Value& value) {
     const std::string wanted_text = "an array of length " + std::to_string(N);
-    auto size = array_size(value, wanted_text);
-    if (!size) return std::unexpected(std::move(size.error()));
+    auto size = ARVEL_TRY(array_size(value, wanted_text));
     std::array<T, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
-      if (i == *size) return std::unexpected(Error::invalid_length(i, wanted_text));
-      auto element = Decode<T>::decode(array_element(value, i));
-      if (!element) return std::unexpected(std::move(element.error()));
-      out[i] = std::move(*element);
+      if (i == size) return std::unexpected(Error::invalid_length(i, wanted_text));
+      auto element = ARVEL_TRY(Decode<T>::decode(array_element(value, i)));
+      out[i] = std::move(element);
     }
-    if (*size > N) return std::unexpected(Error::invalid_length(*size, wanted::fewer_elements));
+    if (size > N) return std::unexpected(Error::invalid_length(size, wanted::fewer_elements));
     return out;
   }
 };
@@ -182,13 +177,11 @@ struct Decode<std::array<T, N>> {
 template <typename T>
 struct Decode<std::map<std::string, T>> {
   static Result<std::map<std::string, T>> decode(const Value& value) {
-    auto size = object_size(value, wanted::map);
-    if (!size) return std::unexpected(std::move(size.error()));
+    auto size = ARVEL_TRY(object_size(value, wanted::map));
     std::map<std::string, T> out;
-    for (std::size_t i = 0; i < *size; ++i) {
-      auto element = Decode<T>::decode(member_value(value, i));
-      if (!element) return std::unexpected(std::move(element.error()));
-      out.insert_or_assign(member_key(value, i), std::move(*element));
+    for (std::size_t i = 0; i < size; ++i) {
+      auto element = ARVEL_TRY(Decode<T>::decode(member_value(value, i)));
+      out.insert_or_assign(member_key(value, i), std::move(element));
     }
     return out;
   }

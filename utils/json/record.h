@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "utils/json/primitives.h"
+#include "utils/try.h"
 
 // Reading a JSON object into a record, field by field:
 //
@@ -83,17 +84,15 @@ class Field {
 
   template <typename T>
   static Status read_with_decode(const Field& field, const Value& value) {
-    auto result = Decode<T>::decode(value);
-    if (!result) return std::unexpected(std::move(result.error()));
-    *static_cast<T*>(field.m_out) = std::move(*result);
+    auto result = ARVEL_TRY(Decode<T>::decode(value));
+    *static_cast<T*>(field.m_out) = std::move(result);
     return {};
   }
 
   template <typename T>
   static Status read_with_function(const Field& field, const Value& value) {
-    auto result = reinterpret_cast<Result<T> (*)(const Value&)>(field.m_decoder)(value);
-    if (!result) return std::unexpected(std::move(result.error()));
-    *static_cast<T*>(field.m_out) = std::move(*result);
+    auto result = ARVEL_TRY(reinterpret_cast<Result<T> (*)(const Value&)>(field.m_decoder)(value));
+    *static_cast<T*>(field.m_out) = std::move(result);
     return {};
   }
 

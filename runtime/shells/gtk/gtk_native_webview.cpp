@@ -10,6 +10,7 @@
 #include "runtime/shells/gtk/main_thread.h"
 #include "runtime/shells/gtk/uri_scheme_responder.h"
 #include "utils/log.h"
+#include "utils/try.h"
 
 namespace arvel::runtime::gtk {
 namespace {
@@ -295,13 +296,13 @@ std::string GtkNativeWebview::page_host() const {
 std::expected<std::vector<platform::Cookie>, std::string> GtkNativeWebview::cookies_for_url(
     const std::string& url) {
   assert_main_thread("GtkNativeWebview::cookies_for_url");
-  if (auto alive = check_alive(); !alive) return std::unexpected(alive.error());
+  ARVEL_TRY(check_alive());
   return cookie_jar::for_url(cookie_manager(), url);
 }
 
 std::expected<std::vector<platform::Cookie>, std::string> GtkNativeWebview::cookies() {
   assert_main_thread("GtkNativeWebview::cookies");
-  if (auto alive = check_alive(); !alive) return std::unexpected(alive.error());
+  ARVEL_TRY(check_alive());
   return cookie_jar::all(cookie_manager());
 }
 
@@ -365,7 +366,7 @@ std::expected<void, std::string> GtkNativeWebview::set_visible(bool visible) {
 
 std::expected<Rect, std::string> GtkNativeWebview::bounds() {
   assert_main_thread("GtkNativeWebview::bounds");
-  if (auto alive = check_alive(); !alive) return std::unexpected(alive.error());
+  ARVEL_TRY(check_alive());
   if (!m_placement->fill) return Rect{Position{m_placement->position}, Size{m_placement->size}};
   // A web view that fills the content area has the area's size.
   LogicalSize size{static_cast<double>(gtk_widget_get_allocated_width(GTK_WIDGET(m_view.get()))),
@@ -433,7 +434,7 @@ std::expected<void, std::string> GtkNativeWebview::clear_all_browsing_data() {
 
 std::expected<std::string, std::string> GtkNativeWebview::url() {
   assert_main_thread("GtkNativeWebview::url");
-  if (auto alive = check_alive(); !alive) return std::unexpected(alive.error());
+  ARVEL_TRY(check_alive());
   return to_string(webkit_web_view_get_uri(m_view.get()));
 }
 
