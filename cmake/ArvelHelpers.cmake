@@ -34,6 +34,9 @@ function(arvel_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES ARVEL_TEST_SETTINGS "${settings}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET arvel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM arvel_test_pch)
+  endif()
   # A case that hangs, or leaves a process holding its output open, fails after ten minutes
   # instead of holding up the whole run.
   set(properties ENVIRONMENT "ARVEL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" TIMEOUT 600)
