@@ -28,3 +28,14 @@ if(_arvel_linker)
   add_link_options(-fuse-ld=${_arvel_linker})
   message(STATUS "Linking with ${_arvel_linker}")
 endif()
+
+# Static libraries are thin archives: an index of their objects in the build tree, not a copy of
+# them. Writing the framework archive (hundreds of MB of objects) was most of the time between
+# compiling a changed source and linking; the linkers read thin archives like others. Nothing
+# installs or ships these archives. The fuzz build keeps ordinary archives.
+if(NOT ARVEL_FUZZ)
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+    set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  endforeach()
+endif()

@@ -3,7 +3,7 @@
 #   - a clean build of everything (framework, mendrix, tests, benchmarks): wall and CPU seconds,
 #     in a scratch build directory configured as scripts/test.sh configures build/;
 #   - the rebuild of mendrix after touching one command source (wall and CPU seconds);
-#   - the sizes of the shipped mendrix, its separate debug file and libarvel_core.a.
+#   - the sizes of the shipped mendrix, its separate debug file, libarvel_core.a and its objects.
 #
 #   scripts/measure-build.sh                  clean build in build-measure/ (removed first)
 #   scripts/measure-build.sh --incremental    skip the clean build: reuse the configured directory
@@ -89,3 +89,7 @@ size() {
 size "mendrix (shipped, stripped)" "$build_dir/app/mendrix"
 size "mendrix.debug" "$build_dir/app/mendrix.debug"
 size "libarvel_core.a" "$build_dir/core/libarvel_core.a"
+# A thin archive only indexes its objects: their sizes are what the framework's code takes.
+objects=$(find "$build_dir/core/CMakeFiles/arvel_core.dir" -name '*.o' -printf '%s\n' 2>/dev/null |
+  awk '{ s += $1 } END { print s + 0 }')
+awk -v l="objects of libarvel_core.a" -v b="$objects" 'BEGIN { printf "%-44s %9.1f MB (%d bytes)\n", l, b / 1e6, b }'
