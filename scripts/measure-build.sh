@@ -41,7 +41,7 @@ timed() {
     exit 1
   fi
   awk -v l="$label" -v t="$times" \
-    'BEGIN { split(t, a, " "); printf "%-44s %9.1f s wall %9.1f s CPU\n", l, a[1], a[2] + a[3] }'
+    'BEGIN { split(t, a, " "); printf "%-52s %9.1f s wall %9.1f s CPU\n", l, a[1], a[2] + a[3] }'
 }
 
 log=$(mktemp)
@@ -81,9 +81,9 @@ fi
 
 size() {
   if [ -f "$2" ]; then
-    awk -v l="$1" -v b="$(stat -c %s "$2")" 'BEGIN { printf "%-44s %9.1f MB (%d bytes)\n", l, b / 1e6, b }'
+    awk -v l="$1" -v b="$(stat -c %s "$2")" 'BEGIN { printf "%-52s %9.1f MB (%d bytes)\n", l, b / 1e6, b }'
   else
-    printf '%-44s missing (%s)\n' "$1" "$2"
+    printf '%-52s missing (%s)\n' "$1" "$2"
   fi
 }
 size "mendrix (shipped, stripped)" "$build_dir/app/mendrix"
@@ -92,4 +92,4 @@ size "libarvel_core.a" "$build_dir/core/libarvel_core.a"
 # A thin archive only indexes its objects: their sizes are what the framework's code takes.
 objects=$(find "$build_dir/core/CMakeFiles/arvel_core.dir" -name '*.o' -printf '%s\n' 2>/dev/null |
   awk '{ s += $1 } END { print s + 0 }')
-awk -v l="objects of libarvel_core.a" -v b="$objects" 'BEGIN { printf "%-44s %9.1f MB (%d bytes)\n", l, b / 1e6, b }'
+awk -v l="objects of libarvel_core.a" -v b="$objects" 'BEGIN { printf "%-52s %9.1f MB (%d bytes)\n", l, b / 1e6, b }'
