@@ -36,6 +36,8 @@
 #   <target>          the executable, linking <target>_context, arvel_shell_gtk and LIBS. It also
 #                     defines arvel::generate_application_context() (core/app/compiled_context.h),
 #                     which runs <namespace>::generate_context(); the standard entry calls it.
+#                     It is stripped after linking; its debug information is in <program>.debug
+#                     beside it (not in sanitizer builds).
 #
 # Each <target>_context defines the access-list functions of utils/acl/generated_access_list.h,
 # so one binary links at most one of them.
@@ -260,4 +262,28 @@ arvel::Context arvel::generate_application_context() {
   endif()
   add_executable(${target} ${sources} ${entry_source})
   target_link_libraries(${target} PRIVATE ${target}_context arvel_shell_gtk ${ARG_LIBS})
+  _arvel_split_debug_info(${target})
+endfunction()
+
+# Ships <target> stripped: after each link its symbols and debug information are copied to
+# "<program>.debug" beside it, the program is stripped, and its .gnu_debuglink section names that
+# file (with its checksum), where debuggers look for it. Stripping keeps every section the program
+# loads, the bundle-type marker's among them. Sanitizer builds keep the symbols in the program, for
+# their reports.
+function(_arvel_split_debug_info target)
+  if(NOT ARVEL_SANITIZER STREQUAL "")
+    return()
+  endif()
+  if(NOT CMAKE_OBJCOPY OR NOT CMAKE_STRIP)
+    message(WARNING "${target}: no objcopy or strip found; the program keeps its debug information")
+    return()
+  endif()
+  set(program $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug ${program} ${program}.debug
+    COMMAND ${CMAKE_STRIP} --strip-all ${program}
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=${program}.debug ${program}
+    COMMENT "Stripping ${target}; its debug information goes to $<TARGET_FILE_NAME:${target}>.debug"
+    VERBATIM)
+  set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${program}.debug)
 endfunction()

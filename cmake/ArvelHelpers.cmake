@@ -1,16 +1,42 @@
-# arvel_add_test(NAME SOURCES file... LIBS target... [RESOURCE_LOCK name] [THREADS])
-# Builds one GoogleTest executable and registers its cases with CTest. Cases of executables that
-# share a RESOURCE_LOCK never run at the same time; every case has a time limit. THREADS marks a
-# test of cross-thread behaviour that needs no display: its cases carry the CTest label "threads",
-# and the target `arvel_threading_tests` builds every such test (the ThreadSanitizer run uses both).
+# arvel_add_test(<program> SOURCES file... [LIBS target...] [RESOURCE_LOCK name] [THREADS])
+# Adds test sources to the GoogleTest program <program>, made by the first call that names it, and
+# registers every case of the program with CTest as a test of its own (each case runs in its own
+# process). Several folders add to one program: each program links the framework once, so a
+# program per layer keeps the links few. Every call for one program gives the same RESOURCE_LOCK
+# and THREADS, since they hold for all its cases. Cases of programs that share a RESOURCE_LOCK
+# never run at the same time; every case has a time limit. THREADS marks tests of cross-thread
+# behaviour that need no display: their cases carry the CTest label "threads", and the target
+# `arvel_threading_tests` builds every such program (the ThreadSanitizer run uses both).
+#
+# Programs whose libraries define the same symbols (each application's <app>_context defines the
+# access-list functions) stay separate programs.
 include(GoogleTest)
 if(NOT TARGET arvel_threading_tests)
   add_custom_target(arvel_threading_tests)
 endif()
 function(arvel_add_test name)
   cmake_parse_arguments(ARG "THREADS" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "arvel_add_test(${name}): unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  set(settings "lock=${ARG_RESOURCE_LOCK};threads=${ARG_THREADS}")
+  if(TARGET ${name})
+    get_target_property(known ${name} ARVEL_TEST_SETTINGS)
+    if(NOT known STREQUAL settings)
+      message(FATAL_ERROR "arvel_add_test(${name}): RESOURCE_LOCK and THREADS differ from the "
+        "program's first call (${known} here ${settings}); give these sources a program of their own")
+    endif()
+    target_sources(${name} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    return()
+  endif()
+
   add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES ARVEL_TEST_SETTINGS "${settings}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(TARGET arvel_test_pch)
+    target_precompile_headers(${name} REUSE_FROM arvel_test_pch)
+  endif()
   # A case that hangs, or leaves a process holding its output open, fails after ten minutes
   # instead of holding up the whole run.
   set(properties ENVIRONMENT "ARVEL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" TIMEOUT 600)
