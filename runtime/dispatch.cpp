@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view k_target = "arvel::runtime";
 
-RuntimeError failed_to_send() { return RuntimeError(RuntimeError::Kind::FailedToSendMessage); }
+RuntimeError failed_to_send() {
+  return RuntimeError(RuntimeError::Kind::FailedToSendMessage);
+}
 
 // The window's entry, when it still has its native window.
 WindowWrapper* find_window(RuntimeContext& context, WindowId id) {
@@ -37,7 +39,8 @@ std::pair<WindowWrapper*, WebviewWrapper*> find_webview(RuntimeContext& context,
   auto it = windows.find(window_id);
   if (it == windows.end()) return {nullptr, nullptr};
   auto& list = it->second.webviews;
-  auto wv = std::find_if(list.begin(), list.end(), [&](const auto& w) { return w.id == webview_id; });
+  auto wv =
+      std::find_if(list.begin(), list.end(), [&](const auto& w) { return w.id == webview_id; });
   if (wv == list.end()) return {&it->second, nullptr};
   return {&it->second, &*wv};
 }
@@ -142,7 +145,9 @@ RuntimeResult<void> run_on_main_thread(RuntimeContext& context,
 
 // --- RuntimeHandle ---
 
-bool RuntimeHandle::is_main_thread() const { return m_context->is_main_thread(); }
+bool RuntimeHandle::is_main_thread() const {
+  return m_context->is_main_thread();
+}
 
 RuntimeResult<void> RuntimeHandle::post(Op op) const {
   return runtime::run_on_main_thread(*m_context, [op = std::move(op)](RuntimeContext& c) mutable {
@@ -247,15 +252,16 @@ RuntimeResult<void> RuntimeHandle::remove_data_store(const platform::DataStoreId
 // --- WindowDispatch ---
 
 RuntimeResult<void> WindowDispatch::post(Op op) const {
-  return run_on_main_thread(*m_context, [id = m_window_id, op = std::move(op)](
-                                            RuntimeContext& context) mutable {
-    WindowWrapper* entry = find_window(context, id);
-    if (entry == nullptr) return;
-    // Kept alive for the whole operation, even if the operation makes the shell drop the window.
-    const std::shared_ptr<platform::NativeWindow> window = entry->window;
-    WindowAccess access{context, *entry, *window, context.shell()};
-    op(access);
-  });
+  return run_on_main_thread(
+      *m_context, [id = m_window_id, op = std::move(op)](RuntimeContext& context) mutable {
+        WindowWrapper* entry = find_window(context, id);
+        if (entry == nullptr) return;
+        // Kept alive for the whole operation, even if the operation makes the shell drop the
+        // window.
+        const std::shared_ptr<platform::NativeWindow> window = entry->window;
+        WindowAccess access{context, *entry, *window, context.shell()};
+        op(access);
+      });
 }
 
 RuntimeResult<void> WindowDispatch::set_flag(platform::WindowFlag flag, bool on) const {
@@ -297,14 +303,14 @@ ListenerId WindowDispatch::on_window_event(WindowEventListener listener) const {
   const ListenerId id = m_context->next_window_listener_id();
   // Posted even from the main thread, so that a listener added by a listener takes part from the
   // next event on. A failed post drops the listener: there is no window left to listen to.
-  (void)runtime::post(*m_context,
-                      posted::Run{[window_id = m_window_id, id, listener = std::move(listener)](
-                                      RuntimeContext& context) mutable {
-                        WindowWrapper* entry = find_window(context, window_id);
-                        if (entry == nullptr) return;
-                        std::lock_guard lock(entry->listeners->mutex);
-                        entry->listeners->listeners.emplace(id, std::move(listener));
-                      }});
+  (void)runtime::post(
+      *m_context, posted::Run{[window_id = m_window_id, id,
+                               listener = std::move(listener)](RuntimeContext& context) mutable {
+        WindowWrapper* entry = find_window(context, window_id);
+        if (entry == nullptr) return;
+        std::lock_guard lock(entry->listeners->mutex);
+        entry->listeners->listeners.emplace(id, std::move(listener));
+      }});
   return id;
 }
 
@@ -325,22 +331,21 @@ RuntimeResult<void> WebviewDispatch::post(Op op) const {
     if (entry == nullptr) return;
     const std::shared_ptr<platform::NativeWebview> webview = entry->webview;
     const std::shared_ptr<platform::NativeWindow> native_window = window->window;
-    WebviewAccess access{context, *window, *entry, *webview, native_window.get(),
-                         context.shell()};
+    WebviewAccess access{context, *window, *entry, *webview, native_window.get(), context.shell()};
     op(access);
   });
 }
 
 ListenerId WebviewDispatch::on_webview_event(WebviewEventListener listener) const {
   const ListenerId id = m_context->next_webview_listener_id();
-  (void)runtime::post(*m_context, posted::Run{[shared_id = m_window_id, webview_id = m_webview_id,
-                                               id, listener = std::move(listener)](
-                                                  RuntimeContext& context) mutable {
-    auto [window, entry] = find_webview(context, shared_id->get(), webview_id);
-    if (entry == nullptr) return;
-    std::lock_guard lock(entry->listeners->mutex);
-    entry->listeners->listeners.emplace(id, std::move(listener));
-  }});
+  (void)runtime::post(
+      *m_context, posted::Run{[shared_id = m_window_id, webview_id = m_webview_id, id,
+                               listener = std::move(listener)](RuntimeContext& context) mutable {
+        auto [window, entry] = find_webview(context, shared_id->get(), webview_id);
+        if (entry == nullptr) return;
+        std::lock_guard lock(entry->listeners->mutex);
+        entry->listeners->listeners.emplace(id, std::move(listener));
+      }});
   return id;
 }
 
@@ -400,8 +405,8 @@ RuntimeResult<void> WebviewDispatch::set_position(Position position) const {
 }
 
 RuntimeResult<void> WebviewDispatch::set_size(Size size) const {
-  return post(change_bounds("failed to set webview size: ",
-                            [size](Rect& bounds) { bounds.size = size; }));
+  return post(
+      change_bounds("failed to set webview size: ", [size](Rect& bounds) { bounds.size = size; }));
 }
 
 RuntimeResult<void> WebviewDispatch::set_bounds(Rect bounds) const {
@@ -414,7 +419,8 @@ RuntimeResult<void> WebviewDispatch::set_auto_resize(bool auto_resize) const {
     std::optional<WebviewBounds> bounds;
     if (auto_resize && w.window) {
       auto current = w.webview.bounds();
-      if (!current) return log::error(k_target, "failed to get webview bounds: {}", current.error());
+      if (!current)
+        return log::error(k_target, "failed to get webview bounds: {}", current.error());
       const double scale = w.window->scale_factor();
       bounds = auto_resize_bounds(*current, to_logical(w.window->inner_size(), scale), scale);
     }

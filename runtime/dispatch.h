@@ -209,15 +209,14 @@ class WindowDispatch {
   // A setter or action of the native window, posted.
   template <typename... P, typename... A>
   RuntimeResult<void> set(void (platform::NativeWindow::*member)(P...), A... args) const {
-    return post([member, args...](WindowAccess& w) mutable {
-      (w.window.*member)(std::move(args)...);
-    });
+    return post(
+        [member, args...](WindowAccess& w) mutable { (w.window.*member)(std::move(args)...); });
   }
   // A setter or action that may fail, posted; the shell's text is logged after `failure`.
   template <typename... P, typename... A>
-  RuntimeResult<void> attempt(std::string_view failure,
-                              std::expected<void, std::string> (platform::NativeWindow::*member)(P...),
-                              A... args) const {
+  RuntimeResult<void> attempt(
+      std::string_view failure,
+      std::expected<void, std::string> (platform::NativeWindow::*member)(P...), A... args) const {
     return post([failure, member, args...](WindowAccess& w) mutable {
       dispatch_detail::log_failure(failure, (w.window.*member)(std::move(args)...));
     });
@@ -280,9 +279,9 @@ class WebviewDispatch {
   }
   // A setter or action that may fail, posted; the shell's text is logged after `failure`.
   template <typename... P, typename... A>
-  RuntimeResult<void> attempt(std::string_view failure,
-                              std::expected<void, std::string> (platform::NativeWebview::*member)(P...),
-                              A... args) const {
+  RuntimeResult<void> attempt(
+      std::string_view failure,
+      std::expected<void, std::string> (platform::NativeWebview::*member)(P...), A... args) const {
     return post([failure, member, args...](WebviewAccess& w) mutable {
       dispatch_detail::log_failure(failure, (w.webview.*member)(std::move(args)...));
     });

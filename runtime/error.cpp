@@ -27,7 +27,8 @@ std::string RuntimeError::message() const {
     case FailedToRemoveDataStore: return "failed to remove data store";
     case WebviewRuntimeNotInstalled:
       return "Could not find the webview runtime, make sure it is installed";
-    case Shell: return m_cause;
+    case Shell:
+      return m_cause;
   }
   return {};
 }
@@ -53,7 +54,8 @@ std::string_view RuntimeError::kind_name(Kind kind) {
     case WindowNotFound: return "WindowNotFound";
     case FailedToRemoveDataStore: return "FailedToRemoveDataStore";
     case WebviewRuntimeNotInstalled: return "WebviewRuntimeNotInstalled";
-    case Shell: return "Shell";
+    case Shell:
+      return "Shell";
   }
   return "?";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <any>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>

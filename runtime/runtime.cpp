@@ -23,8 +23,7 @@ void call_listeners(Listeners& map, const Event& event) {
 
 Runtime::Runtime(std::unique_ptr<platform::Shell> shell) : m_shell(std::move(shell)) {
   const bool installed = m_shell->web().version().has_value();
-  m_context =
-      std::make_shared<RuntimeContext>(*m_shell, m_shell->loop().create_proxy(), installed);
+  m_context = std::make_shared<RuntimeContext>(*m_shell, m_shell->loop().create_proxy(), installed);
 }
 
 Runtime::~Runtime() {
@@ -40,16 +39,17 @@ void Runtime::run(Callback callback) {
 }
 
 int Runtime::run_return(Callback callback) {
-  return m_shell->loop().run_return([this, &callback](platform::ShellEvent event,
-                                              platform::ControlFlow& flow) {
-    handle_event(std::move(event), flow, callback);
-  });
+  return m_shell->loop().run_return(
+      [this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
+        handle_event(std::move(event), flow, callback);
+      });
 }
 
 std::optional<int> Runtime::pump(const Callback& callback) {
-  return m_shell->loop().pump([this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
-    handle_event(std::move(event), flow, callback);
-  });
+  return m_shell->loop().pump(
+      [this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
+        handle_event(std::move(event), flow, callback);
+      });
 }
 
 void Runtime::handle_event(platform::ShellEvent event, platform::ControlFlow& flow,

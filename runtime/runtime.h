@@ -43,8 +43,7 @@ class Runtime {
  private:
   void handle_event(platform::ShellEvent event, platform::ControlFlow& flow,
                     const Callback& callback);
-  void handle_posted(PostedPayload& payload, platform::ControlFlow& flow,
-                     const Callback& callback);
+  void handle_posted(PostedPayload& payload, platform::ControlFlow& flow, const Callback& callback);
   void handle_window_event(platform::NativeWindowId native_id, platform::ShellWindowEvent event,
                            platform::ControlFlow& flow, const Callback& callback);
   void close_request_flow(WindowId window_id, const Callback& callback);

@@ -278,7 +278,8 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
       if (!context) return true;
       const WindowId window_id = shared_window_id->get();
       if (is_content) {
-        (void)post(*context, posted::WindowEvent{window_id, window_events::DragDrop{std::move(event)}});
+        (void)post(*context,
+                   posted::WindowEvent{window_id, window_events::DragDrop{std::move(event)}});
       } else {
         (void)post(*context, posted::WebviewEvent{window_id, webview_id,
                                                   webview_events::DragDrop{std::move(event)}});

@@ -91,9 +91,8 @@ void add_setters(CommandSet& commands) {
                color = runtime::platform::Rgba{value->red, value->green, value->blue, value->alpha};
              }
              return post_to(caller, label, [&](auto& d) {
-               return d.post([color](runtime::WebviewAccess& w) {
-                 w.webview.set_background_color(color);
-               });
+               return d.post(
+                   [color](runtime::WebviewAccess& w) { w.webview.set_background_color(color); });
              });
            });
 }

@@ -32,16 +32,17 @@ void add_action(CommandSet& commands, std::string name, Action action) {
 }
 
 Result<void> toggle_maximize(const Window& window) {
-  const bool maximized = ARVEL_TRY(window.dispatcher().get(&NativeWindow::flag, WindowFlag::Maximized));
+  const bool maximized =
+      ARVEL_TRY(window.dispatcher().get(&NativeWindow::flag, WindowFlag::Maximized));
   ARVEL_TRY(window.dispatcher().set_flag(WindowFlag::Maximized, !maximized));
   return {};
 }
 
 // Flags that an action turns on or off.
 constexpr std::tuple<const char*, WindowFlag, bool> k_flag_actions[] = {
-    {"maximize", WindowFlag::Maximized, true},  {"unmaximize", WindowFlag::Maximized, false},
-    {"minimize", WindowFlag::Minimized, true},  {"unminimize", WindowFlag::Minimized, false},
-    {"show", WindowFlag::Visible, true},        {"hide", WindowFlag::Visible, false},
+    {"maximize", WindowFlag::Maximized, true}, {"unmaximize", WindowFlag::Maximized, false},
+    {"minimize", WindowFlag::Minimized, true}, {"unminimize", WindowFlag::Minimized, false},
+    {"show", WindowFlag::Visible, true},       {"hide", WindowFlag::Visible, false},
 };
 
 }  // namespace
@@ -55,12 +56,10 @@ void add_actions(CommandSet& commands) {
                    return {};
                  });
   }
-  add_action(commands, "center", [](const Window& w) {
-    return w.dispatcher().set(&NativeWindow::center);
-  });
-  add_action(commands, "set_focus", [](const Window& w) {
-    return w.dispatcher().set(&NativeWindow::set_focus);
-  });
+  add_action(commands, "center",
+             [](const Window& w) { return w.dispatcher().set(&NativeWindow::center); });
+  add_action(commands, "set_focus",
+             [](const Window& w) { return w.dispatcher().set(&NativeWindow::set_focus); });
   add_action(commands, "start_dragging", [](const Window& w) {
     return w.dispatcher().attempt("failed to start dragging: ", &NativeWindow::start_dragging);
   });

@@ -36,11 +36,11 @@ Result<json::Value> as_monitor_json(runtime::RuntimeResult<T> value) {
 
 // The boolean attributes a page may read.
 constexpr std::pair<const char*, WindowFlag> k_flag_getters[] = {
-    {"is_fullscreen", WindowFlag::Fullscreen},   {"is_minimized", WindowFlag::Minimized},
-    {"is_maximized", WindowFlag::Maximized},     {"is_decorated", WindowFlag::Decorated},
-    {"is_resizable", WindowFlag::Resizable},     {"is_maximizable", WindowFlag::Maximizable},
-    {"is_minimizable", WindowFlag::Minimizable}, {"is_closable", WindowFlag::Closable},
-    {"is_visible", WindowFlag::Visible},         {"is_enabled", WindowFlag::Enabled},
+    {"is_fullscreen", WindowFlag::Fullscreen},     {"is_minimized", WindowFlag::Minimized},
+    {"is_maximized", WindowFlag::Maximized},       {"is_decorated", WindowFlag::Decorated},
+    {"is_resizable", WindowFlag::Resizable},       {"is_maximizable", WindowFlag::Maximizable},
+    {"is_minimizable", WindowFlag::Minimizable},   {"is_closable", WindowFlag::Closable},
+    {"is_visible", WindowFlag::Visible},           {"is_enabled", WindowFlag::Enabled},
     {"is_always_on_top", WindowFlag::AlwaysOnTop},
 };
 
@@ -85,17 +85,16 @@ void add_getters(CommandSet& commands) {
   add_getter(commands, "available_monitors",
              [](const Window& w) { return as_monitor_json(w.dispatcher().available_monitors()); });
   // The position is global: the label must name a window but does not change it.
-  add_getter(commands, "cursor_position", [](const Window& w) {
-    return as_json(w.app_handle().runtime().cursor_position());
-  });
+  add_getter(commands, "cursor_position",
+             [](const Window& w) { return as_json(w.app_handle().runtime().cursor_position()); });
 
-  commands.add("monitor_from_point", Execution::Task,
-               target(param::value<double>("x"), param::value<double>("y")),
-               [](const Window& caller, const Label& label, double x,
-                  double y) -> Result<json::Value> {
-                 auto window = ARVEL_TRY(resolve_window(caller, label));
-                 return as_monitor_json(window.dispatcher().monitor_from_point(x, y));
-               });
+  commands.add(
+      "monitor_from_point", Execution::Task,
+      target(param::value<double>("x"), param::value<double>("y")),
+      [](const Window& caller, const Label& label, double x, double y) -> Result<json::Value> {
+        auto window = ARVEL_TRY(resolve_window(caller, label));
+        return as_monitor_json(window.dispatcher().monitor_from_point(x, y));
+      });
 }
 
 }  // namespace arvel::window_commands

@@ -110,20 +110,19 @@ void add_setters(CommandSet& commands) {
       commands, "set_max_size", [](const Window& w, std::optional<runtime::Size> size) {
         return w.dispatcher().set(&NativeWindow::set_max_inner_size, size);
       });
-  add_setter<runtime::Position>(commands, "set_position",
-                                [](const Window& w, runtime::Position position) {
-                                  return w.dispatcher().set(&NativeWindow::set_outer_position,
-                                                            position);
-                                });
+  add_setter<runtime::Position>(
+      commands, "set_position", [](const Window& w, runtime::Position position) {
+        return w.dispatcher().set(&NativeWindow::set_outer_position, position);
+      });
   add_setter<runtime::Position>(
       commands, "set_cursor_position", [](const Window& w, runtime::Position position) {
-        return w.dispatcher().attempt("failed to set cursor position: ",
-                                      &NativeWindow::set_cursor_position, position);
+        return w.dispatcher().attempt(
+            "failed to set cursor position: ", &NativeWindow::set_cursor_position, position);
       });
-  add_setter<platform::CursorIcon>(commands, "set_cursor_icon",
-                                   [](const Window& w, platform::CursorIcon icon) {
-                                     return w.dispatcher().set(&NativeWindow::set_cursor_icon, icon);
-                                   });
+  add_setter<platform::CursorIcon>(
+      commands, "set_cursor_icon", [](const Window& w, platform::CursorIcon icon) {
+        return w.dispatcher().set(&NativeWindow::set_cursor_icon, icon);
+      });
   add_setter<std::optional<platform::Theme>>(
       commands, "set_theme", [](const Window& w, std::optional<platform::Theme> theme) {
         return w.dispatcher().set(&NativeWindow::set_theme, theme);
@@ -139,8 +138,8 @@ void add_setters(CommandSet& commands) {
       });
   add_setter<platform::ResizeDirection>(
       commands, "start_resize_dragging", [](const Window& w, platform::ResizeDirection direction) {
-        return w.dispatcher().attempt("failed to start resize dragging: ",
-                                      &NativeWindow::start_resize_dragging, direction);
+        return w.dispatcher().attempt(
+            "failed to start resize dragging: ", &NativeWindow::start_resize_dragging, direction);
       });
   add_setter<std::optional<std::int64_t>>(
       commands, "set_badge_count", [](const Window& w, std::optional<std::int64_t> count) {
@@ -179,8 +178,8 @@ void add_setters(CommandSet& commands) {
            [](const Webview& caller, const Label& label, JsImage image) -> Result<void> {
              auto window = ARVEL_TRY(resolve_window(caller.window(), label));
              auto pixels = ARVEL_TRY(icon_pixels(std::move(image), caller.resources_table()));
-             ARVEL_TRY(window.dispatcher().set(&NativeWindow::set_icon,
-                                               std::optional<platform::RgbaImage>(std::move(pixels))));
+             ARVEL_TRY(window.dispatcher().set(
+                 &NativeWindow::set_icon, std::optional<platform::RgbaImage>(std::move(pixels))));
              return {};
            })
       .add("set_effects", Execution::Task,

@@ -8,7 +8,9 @@ void AppChrome::set_activation_policy(ActivationPolicy policy) {
   m_dock.activation_policy = policy;
 }
 
-void AppChrome::set_dock_visibility(bool visible) { m_dock.visible = visible; }
+void AppChrome::set_dock_visibility(bool visible) {
+  m_dock.visible = visible;
+}
 
 void AppChrome::set_badge_count(std::optional<std::int64_t> count) {
   m_dock.badge_count = count;
@@ -20,6 +22,8 @@ void AppChrome::set_badge_label(std::optional<std::string> label) {
   m_dock.badge_label = std::move(label);
 }
 
-void AppChrome::set_progress_bar(ProgressBarStatus status) { m_dock.progress_bar = status; }
+void AppChrome::set_progress_bar(ProgressBarStatus status) {
+  m_dock.progress_bar = status;
+}
 
 }  // namespace arvel::runtime::platform

@@ -34,12 +34,13 @@ enum class WindowFlag {
 
 // How logs name each flag ("failed to set cursor grab: ..."), in the enumeration's order.
 inline constexpr std::array<std::string_view, 21> k_window_flag_names = {
-    "resizable",   "maximizable", "minimizable",       "closable",
-    "decorations", "visible",     "minimized",         "maximized",
-    "fullscreen",  "simple fullscreen", "enabled",     "focusable",
-    "always on top", "always on bottom", "visible on all workspaces", "content protected",
-    "skip taskbar", "shadow",     "cursor grab",       "cursor visible",
-    "ignore cursor events",
+    "resizable",         "maximizable",      "minimizable",
+    "closable",          "decorations",      "visible",
+    "minimized",         "maximized",        "fullscreen",
+    "simple fullscreen", "enabled",          "focusable",
+    "always on top",     "always on bottom", "visible on all workspaces",
+    "content protected", "skip taskbar",     "shadow",
+    "cursor grab",       "cursor visible",   "ignore cursor events",
 };
 inline constexpr std::size_t k_window_flag_count = k_window_flag_names.size();
 static_assert(static_cast<std::size_t>(WindowFlag::IgnoreCursorEvents) + 1 == k_window_flag_count);

@@ -85,8 +85,8 @@ TEST_F(RuntimeTest, CallsRunOnTheMainThreadAndKeepTheShellsErrorText) {
 TEST_F(RuntimeTest, MainThreadStateUsedElsewhereStopsTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto context = runtime().context();
-  EXPECT_EXIT(std::thread([&] { (void)context->windows(); }).join(),
-              ::testing::ExitedWithCode(101), "the windows map is used on the main thread only");
+  EXPECT_EXIT(std::thread([&] { (void)context->windows(); }).join(), ::testing::ExitedWithCode(101),
+              "the windows map is used on the main thread only");
   EXPECT_EXIT(std::thread([&] { (void)context->shell(); }).join(), ::testing::ExitedWithCode(101),
               "the shell is used on the main thread only");
 }
@@ -208,7 +208,8 @@ TEST_F(RuntimeTest, CentresAndKeepsWindowsInsideTheWorkArea) {
   centred.center = true;
   auto a = handle().create_window(std::move(centred));
   ASSERT_TRUE(a);
-  EXPECT_EQ(*a->dispatcher.get(&NativeWindow::outer_position), (PhysicalPosition<std::int32_t>{320, 162}));
+  EXPECT_EQ(*a->dispatcher.get(&NativeWindow::outer_position),
+            (PhysicalPosition<std::int32_t>{320, 162}));
 
   PendingWindow big = pending_window("big", {2000, 1500});
   big.attributes.inner_size = Size{PhysicalSize<std::uint32_t>{2000, 1500}};

@@ -14,7 +14,9 @@ GtkAppChrome::GtkAppChrome() {
   platform::set_menu_observer(m_menus.get());
 }
 
-GtkAppChrome::~GtkAppChrome() { platform::set_menu_observer(nullptr); }
+GtkAppChrome::~GtkAppChrome() {
+  platform::set_menu_observer(nullptr);
+}
 
 void GtkAppChrome::show_application() {
   assert_main_thread("GtkAppChrome::show_application");

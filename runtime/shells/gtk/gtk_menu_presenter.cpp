@@ -317,7 +317,8 @@ void GtkMenuPresenter::perform(const MenuNode& item,
     case PredefinedAction::CloseWindow:
       // What the close button does: the window reports a close request, which the program may
       // refuse. A window that may not be closed ignores it, as its missing button would.
-      if (has_window && window->flag(platform::WindowFlag::Closable)) gtk_window_close(window->gtk_window());
+      if (has_window && window->flag(platform::WindowFlag::Closable))
+        gtk_window_close(window->gtk_window());
       break;
     case PredefinedAction::Hide:
       if (m_hide_application) m_hide_application();

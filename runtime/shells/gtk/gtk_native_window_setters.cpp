@@ -394,8 +394,7 @@ platform::Status GtkNativeWindow::start_dragging() {
   return {};
 }
 
-platform::Status GtkNativeWindow::start_resize_dragging(
-    platform::ResizeDirection direction) {
+platform::Status GtkNativeWindow::start_resize_dragging(platform::ResizeDirection direction) {
   assert_main_thread("GtkNativeWindow::start_resize_dragging");
   GdkDevice* pointer = pointer_device();
   if (!gdk_window()) return std::unexpected(std::string(k_not_realized));

@@ -124,7 +124,8 @@ void HeadlessDesktop::set_application_hidden(bool hidden) {
   }
   auto previous = std::exchange(m_focused_before_hide, std::nullopt);
   if (!previous) return;
-  if (auto window = this->window(*previous); window && window->flag(platform::WindowFlag::Visible)) focus(*previous);
+  if (auto window = this->window(*previous); window && window->flag(platform::WindowFlag::Visible))
+    focus(*previous);
 }
 
 }  // namespace arvel::runtime::headless

@@ -88,8 +88,8 @@ int HeadlessShell::finish(const Handler& handler) {
 
 // --- Windows and web views -------------------------------------------------------------------
 
-std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError>
-HeadlessShell::create_window(const platform::WindowAttributes& attributes) {
+std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError> HeadlessShell::create_window(
+    const platform::WindowAttributes& attributes) {
   m_desktop->assert_main_thread();
   if (m_options.fail_create_window) {
     return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
@@ -103,11 +103,9 @@ std::shared_ptr<platform::NativeWebContext> HeadlessShell::create_web_context(
   return std::make_shared<HeadlessWebContext>(data_directory, automation);
 }
 
-std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError>
-HeadlessShell::create_webview(platform::NativeWindow& window,
-                                  platform::NativeWebContext& context,
-                                  platform::WebviewAttributes attributes,
-                                  platform::WebviewHandlers handlers, bool as_child) {
+std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError> HeadlessShell::create_webview(
+    platform::NativeWindow& window, platform::NativeWebContext& context,
+    platform::WebviewAttributes attributes, platform::WebviewHandlers handlers, bool as_child) {
   m_desktop->assert_main_thread();
   auto refuse = [](std::string cause) {
     return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWebview, std::move(cause)));
@@ -176,14 +174,14 @@ void HeadlessShell::set_application_menu(platform::MenuNodePtr menu) {
 }
 
 void HeadlessShell::popup_menu(platform::NativeWindow& window, platform::MenuNodePtr menu,
-                                   std::optional<PhysicalPosition<double>> position) {
+                               std::optional<PhysicalPosition<double>> position) {
   m_desktop->assert_main_thread();
   m_last_popup = Popup{window.id(), std::move(menu), position};
 }
 
 std::expected<std::shared_ptr<platform::NativeStatusItem>, std::string>
 HeadlessShell::create_status_item(platform::StatusItemAttributes attributes,
-                                      platform::StatusItemEventHandler on_event) {
+                                  platform::StatusItemEventHandler on_event) {
   m_desktop->assert_main_thread();
   auto item = std::make_shared<HeadlessStatusItem>(m_desktop, std::move(attributes),
                                                    std::move(on_event));
@@ -262,9 +260,8 @@ void HeadlessShell::fetch_data_store_identifiers(
   m_desktop->defer([this, done = std::move(done)] { done(m_options.data_stores); });
 }
 
-void HeadlessShell::remove_data_store(
-    const platform::DataStoreIdentifier& id,
-    std::function<void(std::expected<void, std::string>)> done) {
+void HeadlessShell::remove_data_store(const platform::DataStoreIdentifier& id,
+                                      std::function<void(std::expected<void, std::string>)> done) {
   m_desktop->assert_main_thread();
   m_desktop->defer([this, id, done = std::move(done)] {
     if (std::erase(m_options.data_stores, id) == 0) {
@@ -338,8 +335,9 @@ void HeadlessShell::simulate_open_urls(std::vector<std::string> urls) {
 void HeadlessShell::simulate_reopen() {
   m_desktop->assert_main_thread();
   const auto open = m_desktop->windows();
-  const bool visible =
-      std::any_of(open.begin(), open.end(), [](const auto& w) { return w->flag(platform::WindowFlag::Visible); });
+  const bool visible = std::any_of(open.begin(), open.end(), [](const auto& w) {
+    return w->flag(platform::WindowFlag::Visible);
+  });
   m_desktop->queue()->push(ShellEvent{shell_event::Reopen{visible}});
 }
 

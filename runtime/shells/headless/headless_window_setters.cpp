@@ -201,8 +201,7 @@ platform::Status HeadlessWindow::start_dragging() {
   return {};
 }
 
-platform::Status HeadlessWindow::start_resize_dragging(
-    platform::ResizeDirection direction) {
+platform::Status HeadlessWindow::start_resize_dragging(platform::ResizeDirection direction) {
   if (alive()) m_state.resize_drag = direction;
   return {};
 }

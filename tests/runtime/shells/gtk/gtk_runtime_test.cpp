@@ -91,7 +91,8 @@ TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
       "document.title = 'changed'; window.ipc.postMessage('evaluated:' + document.title)"));
   ASSERT_TRUE(pump_until(has("evaluated:changed")));
   EXPECT_EQ(*detached->dispatcher.get(&platform::NativeWindow::title), "");
-  EXPECT_EQ(*detached->webview->dispatcher.get(&platform::NativeWebview::url), "arvel://localhost/");
+  EXPECT_EQ(*detached->webview->dispatcher.get(&platform::NativeWebview::url),
+            "arvel://localhost/");
 }
 
 }  // namespace
