@@ -35,7 +35,8 @@ class ConfigCheck : public ::testing::Test {
 
   // Runs the tool with `args`; returns its exit status and what it wrote to standard error.
   static ToolRun run(const std::string& args) {
-    const std::string command = std::string(ARVEL_CONFIG_CHECK) + " " + args + " 2>&1 >/dev/null";
+    std::string command = ARVEL_CONFIG_CHECK;
+    command.append(" ").append(args).append(" 2>&1 >/dev/null");
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 512> buffer;

@@ -142,8 +142,8 @@ struct ChildResult {
 };
 
 ChildResult run_child(const std::string& mode) {
-  const std::string command =
-      std::string(ARVEL_CONTEXT_FAILURE_CHILD) + " " + mode + " 2>&1 >/dev/null";
+  std::string command = ARVEL_CONTEXT_FAILURE_CHILD;
+  command.append(" ").append(mode).append(" 2>&1 >/dev/null");
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   std::array<char, 512> buffer;
