@@ -1,5 +1,7 @@
 #include "runtime/pending.h"
 
+#include "utils/config/window_config.h"
+
 #include <clocale>
 #include <cwctype>
 #include <locale.h>

@@ -10,8 +10,12 @@
 
 #include "runtime/dispatch.h"
 #include "runtime/platform/native_webview.h"
-#include "utils/config/window_config.h"
+#include "utils/config/window_options.h"
 #include "utils/url.h"
+
+namespace arvel::config {
+struct WindowConfig;
+}  // namespace arvel::config
 
 namespace arvel::runtime {
 

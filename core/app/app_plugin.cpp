@@ -7,8 +7,9 @@
 #include "core/app/bundle_marker.h"
 #include "core/ipc/command.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/webview/webview.h"
-#include "utils/config/window_options.h"
+#include "utils/config/window_options_json.h"
 #include "utils/try.h"
 
 namespace arvel {

@@ -8,6 +8,7 @@
 
 #include "core/window/dpi_json.h"
 #include "runtime/platform/types.h"
+#include "utils/config/window_options_json.h"
 #include "utils/json/decode.h"
 
 // The JSON forms of the window commands' argument and result types.

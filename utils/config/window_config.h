@@ -7,7 +7,7 @@
 #include "utils/config/color.h"
 #include "utils/config/webview_url.h"
 #include "utils/config/window_effects.h"
-#include "utils/config/window_options.h"
+#include "utils/config/window_options_json.h"
 #include "utils/json/decode.h"
 #include "utils/url.h"
 

@@ -1,4 +1,4 @@
-#include "utils/config/window_options.h"
+#include "utils/config/window_options_json.h"
 #include "utils/try.h"
 
 #include <nlohmann/json.hpp>

@@ -5,9 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "utils/json/decode.h"
-
-// Small value types of a window's configuration, each with its JSON form.
+// Small value types of a window's configuration. Their JSON forms are in window_options_json.h.
 namespace arvel::config {
 
 // Read from any string: lower-cased, "dark" is Dark and every other text Light.
@@ -53,34 +51,3 @@ struct PreventOverflowConfig {
 using DataStoreIdentifier = std::array<std::uint8_t, 16>;
 
 }  // namespace arvel::config
-
-namespace arvel::json {
-template <>
-struct Decode<config::Theme> {
-  static Result<config::Theme> decode(const Value& value);
-};
-template <>
-struct Decode<config::TitleBarStyle> {
-  static Result<config::TitleBarStyle> decode(const Value& value);
-};
-template <>
-struct Decode<config::BackgroundThrottlingPolicy> {
-  static Result<config::BackgroundThrottlingPolicy> decode(const Value& value);
-};
-template <>
-struct Decode<config::ScrollBarStyle> {
-  static Result<config::ScrollBarStyle> decode(const Value& value);
-};
-template <>
-struct Decode<config::LogicalPosition> {
-  static Result<config::LogicalPosition> decode(const Value& value);
-};
-template <>
-struct Decode<config::PreventOverflowMargin> {
-  static Result<config::PreventOverflowMargin> decode(const Value& value);
-};
-template <>
-struct Decode<config::PreventOverflowConfig> {
-  static Result<config::PreventOverflowConfig> decode(const Value& value);
-};
-}  // namespace arvel::json
