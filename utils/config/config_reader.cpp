@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utils/json/nesting.h"
+#include "utils/json/path.h"
 #include "utils/try.h"
 
 namespace arvel::json {

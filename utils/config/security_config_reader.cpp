@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "utils/config/config_reader.h"
+#include "utils/json/path.h"
 #include "utils/try.h"
 
 namespace arvel::json {

@@ -1,4 +1,5 @@
 #include "utils/config/window_config.h"
+#include "utils/json/path.h"
 #include "utils/try.h"
 
 #include <nlohmann/json.hpp>

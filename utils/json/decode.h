@@ -6,6 +6,7 @@
 //   primitives.h  Decode<T>, decode<T>(), readers of primitives and containers
 //   choice.h      enumerations by name, tagged variants, untagged choices
 //   record.h      records read field by field (read_struct)
+// Decode<std::filesystem::path> is in path.h, included only by the readers that need it.
 #include "utils/json/choice.h"      // IWYU pragma: export
 #include "utils/json/error.h"       // IWYU pragma: export
 #include "utils/json/primitives.h"  // IWYU pragma: export

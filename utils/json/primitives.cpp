@@ -1,4 +1,5 @@
 #include "utils/json/primitives.h"
+#include "utils/json/path.h"
 
 #include <nlohmann/json.hpp>
 

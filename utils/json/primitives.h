@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
@@ -30,7 +29,7 @@ using Status = std::expected<void, Error>;
 // How a type is read from JSON: specialise with `static Result<T> decode(const Value&)`.
 // Provided here: bool, the integer types (range-checked), double, std::string, std::optional
 // (null is absent), std::vector, std::array (exact length), string-keyed std::map, Value itself,
-// std::filesystem::path and arvel::Url.
+// and arvel::Url; std::filesystem::path in utils/json/path.h.
 template <typename T>
 struct Decode;
 
@@ -119,11 +118,6 @@ struct Decode<std::string> {
 template <>
 struct Decode<Value> {
   static Result<Value> decode(const Value& value);
-};
-
-template <>
-struct Decode<std::filesystem::path> {
-  static Result<std::filesystem::path> decode(const Value& value);
 };
 
 // A string parsed as an absolute URL; a text that is not one is an invalid value whose expected

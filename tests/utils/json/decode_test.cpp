@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "utils/json/path.h"
 #include "utils/url.h"
 
 namespace arvel::json {
