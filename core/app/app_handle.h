@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>  // the null default payload of emit needs the full type
+
 #include "core/app/error.h"
 #include "core/app/state_manager.h"
 #include "core/event/event.h"

@@ -1,4 +1,7 @@
 #include "core/event/event_target.h"
+
+#include <nlohmann/json.hpp>
+
 #include "utils/try.h"
 
 #include <array>

@@ -1,5 +1,7 @@
 #include "core/event/listeners.h"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 #include <utility>
 
