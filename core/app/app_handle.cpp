@@ -1,6 +1,10 @@
 #include "core/app/app_handle.h"
 
+#include "core/event/listeners.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/tray_manager.h"
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/webview/webview.h"
 #include "utils/try.h"
 

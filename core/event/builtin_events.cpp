@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "core/app/scopes.h"
+#include "core/event/listeners.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 #include "core/webview/webview.h"
 #include "core/window/window.h"
 #include "utils/log.h"

@@ -5,6 +5,7 @@
 
 #include "core/event/event_name.h"
 #include "core/event/event_target.h"
+#include "core/event/listeners.h"
 #include "core/ipc/command.h"
 #include "core/manager/app_manager.h"
 #include "core/scripts/initialization_scripts.h"

@@ -8,6 +8,7 @@
 #include "core/ipc/request_origin.h"
 #include "core/ipc/runtime_authority.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 
 namespace arvel {
 namespace {

@@ -9,17 +9,17 @@
 #include "core/app/context.h"
 #include "core/app/plugin_store.h"
 #include "core/app/state_manager.h"
-#include "core/event/listeners.h"
 #include "core/ipc/channel.h"
-#include "core/manager/menu_manager.h"
-#include "core/manager/tray_manager.h"
-#include "core/manager/webview_manager.h"
-#include "core/manager/window_manager.h"
 #include "core/resources/resource_table.h"
 
 namespace arvel {
 
 struct Invoke;
+class Listeners;
+class MenuManager;
+class TrayManager;
+class WebviewManager;
+class WindowManager;
 
 // The application's own command handler: true when it knew the command (and then owns the
 // answer).
@@ -30,6 +30,9 @@ using InvokeHandler = std::function<bool(Invoke&)>;
 class AppManager {
  public:
   AppManager(Context context, std::string invoke_key);
+  ~AppManager();
+  AppManager(const AppManager&) = delete;
+  AppManager& operator=(const AppManager&) = delete;
 
   [[nodiscard]] const config::Config& config() const { return m_config; }
   [[nodiscard]] const PackageInfo& package_info() const { return m_package_info; }
@@ -43,15 +46,15 @@ class AppManager {
 
   [[nodiscard]] PluginStore& plugins() { return m_plugins; }
   [[nodiscard]] StateManager& state() { return m_state; }
-  [[nodiscard]] WindowManager& windows() { return m_windows; }
-  [[nodiscard]] WebviewManager& webviews() { return m_webviews; }
+  [[nodiscard]] WindowManager& windows() { return *m_windows; }
+  [[nodiscard]] WebviewManager& webviews() { return *m_webviews; }
   // Installed menus, the application menu and the menu-event listeners.
-  [[nodiscard]] MenuManager& menus() { return m_menus; }
+  [[nodiscard]] MenuManager& menus() { return *m_menus; }
   // The event bus: native handlers and the web listeners of every page.
-  [[nodiscard]] Listeners& listeners() { return m_listeners; }
+  [[nodiscard]] Listeners& listeners() { return *m_listeners; }
 
   // The live tray icons, their handlers and the tray listeners.
-  [[nodiscard]] TrayManager& trays() { return m_trays; }
+  [[nodiscard]] TrayManager& trays() { return *m_trays; }
 
   // Native objects of the whole application (tray icons).
   [[nodiscard]] ResourceTable& resources_table() { return m_resources; }
@@ -88,12 +91,13 @@ class AppManager {
   std::optional<Image> m_tray_icon;
   PluginStore m_plugins;
   StateManager m_state;
-  WindowManager m_windows;
-  WebviewManager m_webviews;
-  MenuManager m_menus;
-  Listeners m_listeners{m_webviews};  // after the web-view registry it reads
+  // The registries live behind pointers so that this header needs only their names.
+  std::unique_ptr<WindowManager> m_windows;
+  std::unique_ptr<WebviewManager> m_webviews;
+  std::unique_ptr<MenuManager> m_menus;
+  std::unique_ptr<Listeners> m_listeners;  // after the web-view registry it reads
   ResourceTable m_resources;
-  TrayManager m_trays;
+  std::unique_ptr<TrayManager> m_trays;
   std::atomic<bool> m_restart_on_exit{false};
   Url m_base_url;
   InvokeHandler m_invoke_handler;

@@ -1,5 +1,10 @@
 #include "core/manager/app_manager.h"
 
+#include "core/event/listeners.h"
+#include "core/manager/menu_manager.h"
+#include "core/manager/tray_manager.h"
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/protocol/webview_url.h"
 
 namespace arvel {
@@ -31,8 +36,11 @@ AppManager::AppManager(Context context, std::string invoke_key)
       m_assets(std::move(context.assets)),
       m_pattern(context.pattern),
       m_tray_icon(std::move(context.tray_icon)),
-      m_windows(std::move(context.default_window_icon)),
-      m_webviews(std::move(invoke_key)),
+      m_windows(std::make_unique<WindowManager>(std::move(context.default_window_icon))),
+      m_webviews(std::make_unique<WebviewManager>(std::move(invoke_key))),
+      m_menus(std::make_unique<MenuManager>()),
+      m_listeners(std::make_unique<Listeners>(*m_webviews)),
+      m_trays(std::make_unique<TrayManager>()),
       m_base_url(protocol::base_url(m_config)) {
   if (context.plugin_global_api_scripts) {
     for (std::string_view script : *context.plugin_global_api_scripts) {
@@ -40,5 +48,7 @@ AppManager::AppManager(Context context, std::string invoke_key)
     }
   }
 }
+
+AppManager::~AppManager() = default;
 
 }  // namespace arvel

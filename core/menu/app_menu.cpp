@@ -1,6 +1,8 @@
 #include "core/menu/app_menu.h"
 
 #include "core/manager/app_manager.h"
+#include "core/manager/menu_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/menu/menus.h"
 #include "core/window/window.h"
 #include "runtime/platform/app_chrome.h"

@@ -1,6 +1,7 @@
 #include "core/menu/submenu.h"
 
 #include "core/manager/app_manager.h"
+#include "core/manager/menu_manager.h"
 #include "core/menu/menus.h"
 
 namespace arvel {

@@ -1,5 +1,6 @@
 // The menu members of `Window`: its own menu and its menu-event listener.
 #include "core/manager/app_manager.h"
+#include "core/manager/menu_manager.h"
 #include "core/menu/app_menu.h"
 #include "core/menu/native_window_call.h"
 #include "core/window/window.h"

@@ -2,6 +2,7 @@
 
 #include "core/app/main_thread_call.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/tray_manager.h"
 #include "runtime/platform/app_chrome.h"
 #include "runtime/runtime_context.h"
 #include "utils/image/rgba_icon.h"

@@ -6,6 +6,7 @@
 #include "core/image/js_image.h"
 #include "core/ipc/command.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/tray_manager.h"
 #include "core/menu/menu_payload.h"
 #include "core/menu/menus.h"
 #include "core/tray/tray_icon.h"

@@ -8,6 +8,7 @@
 #include "core/event/builtin_events.h"
 #include "core/ipc/ipc_protocol.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 #include "core/protocol/webview_url.h"
 #include "core/scripts/script_assembly.h"
 #include "utils/log.h"

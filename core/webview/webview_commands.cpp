@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 #include "core/webview/webview_builder.h"
 #include "core/webview/webview_commands_json.h"
 #include "core/window/dpi_json.h"

@@ -1,6 +1,7 @@
 #include "core/window/window.h"
 
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 #include "core/webview/webview.h"
 
 namespace arvel {

@@ -2,6 +2,7 @@
 
 #include "core/event/builtin_events.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/window_manager.h"
 #include "utils/image/rgba_icon.h"
 #include "utils/try.h"
 

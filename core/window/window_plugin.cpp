@@ -5,6 +5,7 @@
 
 #include "core/ipc/command.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/scripts/initialization_scripts.h"
 #include "core/window/window_builder.h"
 #include "core/window/window_commands.h"

@@ -17,6 +17,8 @@
 
 #include "core/app/app.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "runtime/shells/headless/headless_shell.h"
 #include "utils/assets/embedded_assets.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/manager/window_manager.h"
 #include "core/window/window_builder.h"
 #include "tests/core/app_fixture.h"
 #include "utils/log.h"

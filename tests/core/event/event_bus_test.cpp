@@ -10,6 +10,7 @@
 
 #include "core/event/event_name.h"
 #include "core/event/event_target.h"
+#include "core/event/listeners.h"
 #include "tests/core/event/event_fixture.h"
 
 namespace arvel {

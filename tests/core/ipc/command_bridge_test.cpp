@@ -18,6 +18,8 @@
 #include "core/ipc/command.h"
 #include "core/ipc/dispatch.h"
 #include "core/ipc/ipc_response.h"
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/window/window_builder.h"
 #include "tests/core/app_fixture.h"
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/manager/app_manager.h"
+#include "core/manager/menu_manager.h"
+#include "core/manager/window_manager.h"
 #include "tests/core/menu/menu_fixture.h"
 #include "utils/image/icon_error.h"
 

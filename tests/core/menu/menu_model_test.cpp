@@ -5,7 +5,9 @@
 
 #include <thread>
 
+#include "core/event/listeners.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/menu_manager.h"
 #include "core/menu/menu_channels.h"
 #include "tests/core/menu/menu_fixture.h"
 

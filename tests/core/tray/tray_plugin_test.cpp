@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/manager/app_manager.h"
+#include "core/manager/tray_manager.h"
 #include "core/tray/tray_icon.h"
 #include "tests/core/app_fixture.h"
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/webview/webview_builder.h"
 #include "core/webview/webview_plugin.h"
 #include "core/window/window_builder.h"

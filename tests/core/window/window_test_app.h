@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/manager/window_manager.h"
 #include "core/window/window_plugin.h"
 #include "tests/core/app_fixture.h"
 
