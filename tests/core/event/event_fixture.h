@@ -6,10 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "core/manager/webview_manager.h"
+#include "core/manager/window_manager.h"
 #include "core/window/window_builder.h"
 #include "tests/core/app_fixture.h"
 
@@ -70,24 +71,7 @@ class EventFixture : public AppFixture {
   }
 
   // The events delivered to `webview` since the last call, oldest first.
-  static std::vector<PageEvent> page_events(const std::shared_ptr<HeadlessWebview>& webview) {
-    static const std::regex emit(
-        R"re(\(\{ event: ("(?:[^"\\]|\\.)*"), payload: (.*) \}, \[([0-9,]*)\]\);)re");
-    std::vector<PageEvent> out;
-    for (const auto& script : webview->take_evaluated_scripts()) {
-      std::smatch match;
-      if (!std::regex_search(script, match, emit)) continue;
-      PageEvent event{nlohmann::json::parse(match[1].str()).get<std::string>(),
-                      nlohmann::json::parse(match[2].str()),
-                      {}};
-      if (match[3].length() > 0) {
-        event.ids =
-            nlohmann::json::parse("[" + match[3].str() + "]").get<std::vector<std::uint32_t>>();
-      }
-      out.push_back(std::move(event));
-    }
-    return out;
-  }
+  static std::vector<PageEvent> page_events(const std::shared_ptr<HeadlessWebview>& webview);
 
   // The events named `name` among `events`.
   static std::vector<PageEvent> named(const std::vector<PageEvent>& events,
