@@ -1,5 +1,7 @@
 #include "core/app/app_handle.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/event/listeners.h"
 #include "core/manager/app_manager.h"
 #include "core/manager/tray_manager.h"
@@ -22,8 +24,16 @@ std::vector<Window> AppHandle::windows() const { return m_manager->windows().all
 
 std::vector<Webview> AppHandle::webviews() const { return m_manager->webviews().all(); }
 
+Result<void> AppHandle::emit(std::string_view event) const {
+  return emit(event, nullptr);
+}
+
 Result<void> AppHandle::emit(std::string_view event, const json::Value& payload) const {
   return m_manager->listeners().emit(event, payload);
+}
+
+Result<void> AppHandle::emit_to(const EventTarget& target, std::string_view event) const {
+  return emit_to(target, event, nullptr);
 }
 
 Result<void> AppHandle::emit_to(const EventTarget& target, std::string_view event,

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>  // the null default payload of emit needs the full type
-
 #include "core/app/error.h"
 #include "core/app/state_manager.h"
 #include "core/event/event.h"
@@ -53,9 +51,12 @@ class AppHandle {
   // addresses (every listener for `Any`); `emit_filter` the listeners whose target passes
   // `filter`, and `Any` listeners. An event name that breaks the rule fails with
   // `IllegalEventName`; a page whose script cannot be evaluated ends the delivery with that error.
-  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const;
+  // Without a payload, the payload is null.
+  Result<void> emit(std::string_view event) const;
+  Result<void> emit(std::string_view event, const json::Value& payload) const;
+  Result<void> emit_to(const EventTarget& target, std::string_view event) const;
   Result<void> emit_to(const EventTarget& target, std::string_view event,
-                       const json::Value& payload = nullptr) const;
+                       const json::Value& payload) const;
   Result<void> emit_filter(std::string_view event, const json::Value& payload,
                            TargetFilter filter) const;
   // A native handler listening as the application (`App`): it receives what is emitted to

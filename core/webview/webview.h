@@ -45,11 +45,15 @@ class Webview {
   // Events: every emission reaches the application's one event bus (see `AppHandle`). `listen`
   // and `once` register a native handler listening as this web view (`Webview`): it receives
   // what is emitted to everybody, to the web view, or to its label.
-  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const {
+  Result<void> emit(std::string_view event) const { return app_handle().emit(event); }
+  Result<void> emit(std::string_view event, const json::Value& payload) const {
     return app_handle().emit(event, payload);
   }
+  Result<void> emit_to(const EventTarget& target, std::string_view event) const {
+    return app_handle().emit_to(target, event);
+  }
   Result<void> emit_to(const EventTarget& target, std::string_view event,
-                       const json::Value& payload = nullptr) const {
+                       const json::Value& payload) const {
     return app_handle().emit_to(target, event, payload);
   }
   Result<void> emit_filter(std::string_view event, const json::Value& payload,

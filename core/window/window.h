@@ -37,11 +37,15 @@ class Window {
   // Events: every emission reaches the application's one event bus (see `AppHandle`). `listen`
   // and `once` register a native handler listening as this window (`Window`): it receives
   // what is emitted to everybody, to the window, or to its label.
-  Result<void> emit(std::string_view event, const json::Value& payload = nullptr) const {
+  Result<void> emit(std::string_view event) const { return app_handle().emit(event); }
+  Result<void> emit(std::string_view event, const json::Value& payload) const {
     return app_handle().emit(event, payload);
   }
+  Result<void> emit_to(const EventTarget& target, std::string_view event) const {
+    return app_handle().emit_to(target, event);
+  }
   Result<void> emit_to(const EventTarget& target, std::string_view event,
-                       const json::Value& payload = nullptr) const {
+                       const json::Value& payload) const {
     return app_handle().emit_to(target, event, payload);
   }
   Result<void> emit_filter(std::string_view event, const json::Value& payload,
