@@ -8,6 +8,7 @@
 
 #include "utils/json/decode.h"
 #include "utils/json/nesting.h"
+#include "utils/json/parse.h"
 #include "utils/try.h"
 
 namespace arvel {
@@ -72,7 +73,7 @@ std::expected<ipc::Message, MessageParseError> parse_channel_message(std::string
   }
   Value value;
   try {
-    value = Value::parse(text);
+    value = json::parse_keeping_repeated_keys(text);
   } catch (const Value::exception& e) {
     return std::unexpected(MessageParseError{e.what()});
   }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "utils/json/nesting.h"
+#include "utils/json/parse.h"
 #include "utils/percent_encoding.h"
 #include "utils/try.h"
 #include "utils/utf8_lossy.h"
@@ -180,7 +181,7 @@ std::expected<InvokeRequest, RequestParseError> parse_ipc_request(
                                   request.body.size());
       if (auto too_deep = json::nesting_error(text)) return fail(std::move(*too_deep));
       try {
-        body = json::Value::parse(request.body.begin(), request.body.end());
+        body = json::parse_keeping_repeated_keys(text);
       } catch (const json::Value::exception& e) {
         return fail(e.what());
       }

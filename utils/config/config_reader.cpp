@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "utils/json/nesting.h"
+#include "utils/json/parse.h"
 #include "utils/json/path.h"
 #include "utils/try.h"
 
@@ -82,7 +83,8 @@ json::Result<Config> read_config(std::string_view text) {
   }
   json::Value value;
   try {
-    value = json::Value::parse(text);
+    // A key given twice in one object is a duplicate field, as two forms of one key are.
+    value = json::parse_keeping_repeated_keys(text);
   } catch (const json::Value::exception& error) {  // a syntax error or a number out of range
     return std::unexpected(json::Error::custom(parse_error_text(error.what())));
   }

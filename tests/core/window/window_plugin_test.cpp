@@ -233,6 +233,20 @@ TEST_F(WindowPluginTest, CreateOpensAWindowThatCommandsThenReachByLabel) {
   EXPECT_EQ(invoke("title", R"({"label":"second"})"), R"(error:"window not found")");
 }
 
+// The options are read as the configuration reader reads a window: a key given twice is a
+// duplicate, in one form as in two.
+TEST_F(WindowPluginTest, CreateRefusesAnOptionGivenTwice) {
+  const std::string duplicate =
+      R"(error:"invalid args `options` for command `create`: duplicate field `)";
+  EXPECT_EQ(invoke("create", R"({"options":{"label":"second","width":300,"width":400}})"),
+            duplicate + "width`\"");
+  EXPECT_EQ(invoke("create", R"({"options":{"min-width":1,"label":"second","min-width":2}})"),
+            duplicate + "minWidth`\"");
+  EXPECT_EQ(invoke("create", R"({"options":{"label":"second","label":"third"}})"),
+            duplicate + "label`\"");
+  EXPECT_EQ(loop().windows().size(), 1u);
+}
+
 TEST_F(WindowPluginTest, CloseRunsTheCloseRequestFlow) {
   EXPECT_EQ(invoke("create", R"({"options":{"label":"second"}})"), "ok:null");
   int close_requests = 0;

@@ -233,6 +233,12 @@ TEST(ConfigReader, Failures) {
        "`main-binary-name`, `mainBinaryName`, `version`, `identifier`, `app`, `build`, "
        "`bundle`, `plugins`"},
       {with(R"("productName": "a", "product-name": "b")"), "duplicate field `productName`"},
+      // A key repeated in the same form is a duplicate too, in every record the reader reads.
+      {with(R"("identifier": "x.y.z")"), "duplicate field `identifier`"},
+      {with(R"("app": {"windows": [{"width": 1, "width": 2}]})"), "duplicate field `width`"},
+      {with(R"("app": {"trayIcon": {"iconPath": "a", "tooltip": "b", "tooltip": "c"}})"),
+       "duplicate field `tooltip`"},
+      {with(R"("bundle": {"macOS": {}, "macOS": {}})"), "duplicate field `macos`"},
       {with(R"("app": [])"), "invalid type: sequence, expected struct AppConfig"},
       {with(R"("app": {"tray": {}})"),
        "unknown field `tray`, expected one of `windows`, `security`, `tray-icon`, `trayIcon`, "
