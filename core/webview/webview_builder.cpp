@@ -158,6 +158,7 @@ Webview attach_webview(const Window& window, runtime::DetachedWebview detached,
   forward_webview_events(webview);
   AppManager& manager = window.app_handle().manager();
   manager.webviews().insert(webview);
+  manager.plugins().webview_created(webview);
   if (auto announced = announce_webview_created(manager, webview.label()); !announced) {
     log::error("arvel::manager", "failed to emit webview-created: {}", announced.error().message());
   }

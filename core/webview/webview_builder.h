@@ -44,7 +44,8 @@ class WebviewBuilder {
   WebResourceRequestHandler m_web_resource_request_handler;
 };
 
-// Attaches a web view the runtime created: makes the `Webview`, registers it and announces it.
+// Attaches a web view the runtime created: makes the `Webview`, registers it, tells the plugins
+// and announces it.
 Webview attach_webview(const Window& window, runtime::DetachedWebview detached,
                        bool use_https_scheme);
 

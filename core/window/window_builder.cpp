@@ -72,10 +72,12 @@ Result<Window> WindowBuilder::build() {
   const bool use_https_scheme = detached.use_https_scheme;
 
   // Attach: forward the window's events to the event bus, register the window (replacing an
-  // entry another build may have made meanwhile), then announce it from the main thread.
+  // entry another build may have made meanwhile), tell the plugins, then announce it from the
+  // main thread.
   Window window(std::move(detached), m_app);
   forward_window_events(window);
   manager.windows().insert(window);
+  manager.plugins().window_created(window);
   // A failure to post means the loop has ended; there is nobody left to tell.
   (void)m_app.run_on_main_thread([manager = m_app.manager_ptr(), label = m_label] {
     (void)announce_window_created(*manager, label);

@@ -21,7 +21,7 @@ class WindowBuilder {
   WindowBuilder& with_webview(WebviewBuilder webview);
   [[nodiscard]] runtime::platform::WindowAttributes& attributes() { return m_attributes; }
 
-  // Creates the window (and its web view) and registers both.
+  // Creates the window (and its web view), registers both and tells the plugins.
   [[nodiscard]] Result<Window> build();
 
  private:
