@@ -108,12 +108,32 @@ Builder& Builder::channel_interceptor(ChannelInterceptor interceptor) {
   return *this;
 }
 
+Builder& Builder::register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler) {
+  return register_asynchronous_uri_scheme_protocol(
+      std::move(scheme),
+      [handler = std::move(handler)](const AppHandle& app, const std::string& webview_label,
+                                     runtime::platform::HttpRequest request,
+                                     std::unique_ptr<runtime::platform::Responder> responder) {
+        responder->respond(handler(app, webview_label, request));
+      });
+}
+
+Builder& Builder::register_asynchronous_uri_scheme_protocol(std::string scheme,
+                                                            UriSchemeProtocol protocol) {
+  m_uri_scheme_protocols.insert_or_assign(std::move(scheme), std::move(protocol));
+  return *this;
+}
+
 Result<App> Builder::build(Context context) {
   if (!m_shell) fatal("no shell was given to the application builder");
   auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
   manager->set_invoke_script(m_invoke_script);
   manager->set_invoke_handler(std::move(m_invoke_handler));
   manager->set_channel_interceptor(std::move(m_channel_interceptor));
+  // Before any web view is prepared: the first windows serve them too.
+  for (auto& [scheme, protocol] : m_uri_scheme_protocols) {
+    manager->webviews().register_uri_scheme_protocol(scheme, std::move(protocol));
+  }
   auto runtime = std::make_unique<runtime::Runtime>(m_shell());
   AppHandle handle(runtime->handle(), manager);
   const auto& settings = manager->config().plugins;
@@ -214,7 +234,7 @@ Result<void> App::setup() {
                   .with_webview(WebviewBuilder::from_config(window))
                   .build());
   }
-  // The embedded store needs nothing from the application.
+  m_handle.manager().setup_assets(m_handle);
   if (auto hook = std::exchange(m_setup, nullptr)) {
     if (auto done = hook(*this); !done)
       return std::unexpected(error::Setup{done.error().message()});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/app/plugin.h"
 #include "core/app/run_event.h"
 #include "core/manager/app_manager.h"
+#include "core/manager/webview_manager.h"
 #include "runtime/runtime.h"
 
 namespace arvel {
@@ -22,6 +24,11 @@ using RunCallback = std::function<void(const AppHandle&, const RunEvent&)>;
 using ShellFactory = std::function<std::unique_ptr<runtime::platform::Shell>()>;
 // Builds the application menu while the application is built.
 using MenuFactory = std::function<Result<Menu>(const AppHandle&)>;
+// Answers a request to a URL scheme the application registered, from the web view labelled
+// `webview_label`.
+using UriSchemeHandler = std::function<runtime::platform::HttpResponse(
+    const AppHandle& app, const std::string& webview_label,
+    const runtime::platform::HttpRequest& request)>;
 
 // A built application: the runtime (until `run` takes over the main thread) and the handle.
 class App {
@@ -77,10 +84,21 @@ class Builder {
   Builder& invoke_handler(InvokeHandler handler);
   // Sees every channel message before it is delivered; true when it took the message.
   Builder& channel_interceptor(ChannelInterceptor interceptor);
+  // Serves `scheme` ("myapp" for "myapp://...") in every web view, the configured windows'
+  // first pages included: the handler runs on the main thread and answers at once. Pages of a
+  // registered scheme are the application's own content: their commands are checked as local.
+  // Registering a scheme again replaces the earlier handler.
+  Builder& register_uri_scheme_protocol(std::string scheme, UriSchemeHandler handler);
+  // The same for a handler that answers later: it gets the responder, which it may call from
+  // any thread once the answer is ready.
+  Builder& register_asynchronous_uri_scheme_protocol(std::string scheme,
+                                                     UriSchemeProtocol protocol);
 
   [[nodiscard]] const std::string& invoke_key() const { return m_invoke_key; }
 
-  // Builds the application: manager, runtime, core plugins, state, tray icon, plugin start.
+  // Builds the application: manager, runtime, URI scheme protocols, core plugins, state, tray
+  // icon, plugin start. The windows of the configuration are created when the loop starts, then
+  // the asset store's `setup` runs, then the setup hook.
   [[nodiscard]] Result<App> build(Context context);
   // Builds, then runs with a callback that ignores every event; returns only if building fails.
   Result<void> run(Context context);
@@ -95,6 +113,7 @@ class Builder {
   bool m_enable_macos_default_menu = true;
   InvokeHandler m_invoke_handler;
   ChannelInterceptor m_channel_interceptor;
+  std::map<std::string, UriSchemeProtocol> m_uri_scheme_protocols;
 };
 
 // The names of the framework's core plugins, in registration order.

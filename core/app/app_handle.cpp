@@ -24,6 +24,11 @@ std::vector<Window> AppHandle::windows() const { return m_manager->windows().all
 
 std::vector<Webview> AppHandle::webviews() const { return m_manager->webviews().all(); }
 
+Result<void> AppHandle::plugin(std::shared_ptr<Plugin> plugin) const {
+  return m_manager->plugins().register_plugin(std::move(plugin), *this,
+                                              m_manager->config().plugins);
+}
+
 Result<void> AppHandle::emit(std::string_view event) const {
   return emit(event, nullptr);
 }

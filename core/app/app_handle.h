@@ -16,6 +16,7 @@ namespace arvel {
 
 class AppManager;
 class Menu;
+class Plugin;
 class Window;
 class Webview;
 
@@ -34,6 +35,12 @@ class AppHandle {
   [[nodiscard]] std::optional<Webview> get_webview(const std::string& label) const;
   [[nodiscard]] std::vector<Window> windows() const;
   [[nodiscard]] std::vector<Webview> webviews() const;
+
+  // Registers `plugin` while the application runs: initialises it (a failure is returned as
+  // `PluginInitialization`) and stores it after the others, replacing a plugin of the same name.
+  // Web views prepared afterwards get its initialization script. A plugin's `initialize` must not
+  // call this.
+  Result<void> plugin(std::shared_ptr<Plugin> plugin) const;
 
   // Typed state, shared by the whole application.
   template <typename T>

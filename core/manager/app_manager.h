@@ -37,6 +37,8 @@ class AppManager {
   [[nodiscard]] const config::Config& config() const { return m_config; }
   [[nodiscard]] const PackageInfo& package_info() const { return m_package_info; }
   [[nodiscard]] const Assets& assets() const { return *m_assets; }
+  // Runs the asset store's own `setup`, once, in the application's setup step.
+  void setup_assets(const AppHandle& app) { m_assets->setup(app); }
   [[nodiscard]] Pattern pattern() const { return m_pattern; }
   [[nodiscard]] const std::optional<Image>& tray_icon() const { return m_tray_icon; }
 

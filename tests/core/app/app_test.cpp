@@ -9,6 +9,7 @@ namespace arvel::testing {
 namespace {
 
 using runtime::platform::HttpRequest;
+using runtime::platform::HttpResponse;
 
 class CountingPlugin : public Plugin {
  public:
@@ -163,6 +164,83 @@ TEST_F(AppTest, TheEmptyStoreAnswersTheFirstPageWith500) {
                              "Asset `index.html` not found; fallback to index.html/index.html"));
   EXPECT_TRUE(sink->contains(log::Level::Debug,
                              "Asset `index.html` not found; fallback to index.html"));
+}
+
+// A scheme the application registers while it is built serves the first window's page, and the
+// page's commands count as the application's own (local), like any registered scheme's.
+TEST_F(AppTest, ASchemeRegisteredThroughTheBuilderServesTheFirstPageAsLocalContent) {
+  Context context = test_context();
+  context.config.app.windows.front().url = config::WebviewUrl::parse("notes://localhost/home");
+  acl::ResolvedAccessList access;
+  grant_everywhere(access, {"plugin:app|version"});
+  context.runtime_authority = RuntimeAuthority(acl::Manifests{}, std::move(access));
+  Builder builder;
+  builder.register_uri_scheme_protocol(
+      "notes", [](const AppHandle&, const std::string& webview, const HttpRequest& request) {
+        HttpResponse response;
+        const std::string body = webview + " asked for " + request.uri;
+        response.body.assign(body.begin(), body.end());
+        return response;
+      });
+  build(std::move(context), std::move(builder));
+  pump();
+  auto webview = native_webview();
+  ASSERT_TRUE(webview);
+  EXPECT_EQ(webview->url(), "notes://localhost/home");
+  HttpRequest page;
+  page.uri = "notes://localhost/home";
+  auto answer = webview->request("notes://localhost/home", page);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(std::string(answer->body.begin(), answer->body.end()),
+            "main asked for notes://localhost/home");
+
+  // The access list grants the command to local pages only.
+  for (const auto& [origin, verdict] :
+       {std::pair{"notes://localhost", "ok"}, std::pair{"other://localhost", "error"}}) {
+    HttpRequest request;
+    request.method = "POST";
+    request.headers = {{"Content-Type", "application/json"},
+                       {"Arvel-Invoke-Key", handle().manager().webviews().invoke_key()},
+                       {"Origin", origin},
+                       {"Arvel-Callback", "1"},
+                       {"Arvel-Error", "2"}};
+    auto future = webview->request_async("ipc://localhost/plugin%3Aapp%7Cversion", request);
+    for (int i = 0;
+         i < 1000 && future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready;
+         ++i) {
+      pump();
+    }
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready) << origin;
+    auto result = future.get();
+    ASSERT_TRUE(result) << origin;
+    EXPECT_EQ(result->header("Arvel-Response"), verdict) << origin;
+  }
+}
+
+// An asset store of the application's own is set up once the configured windows exist and before
+// the setup hook runs.
+TEST_F(AppTest, TheAssetStoreIsSetUpAfterTheWindowsAndBeforeTheSetupHook) {
+  struct RecordingAssets final : Assets {
+    explicit RecordingAssets(std::vector<std::string>& log) : log(log) {}
+    void setup(const AppHandle& app) override {
+      log.push_back(app.get_window("main") ? "assets after main" : "assets before main");
+    }
+    std::optional<std::vector<std::uint8_t>> get(const AssetKey&) const override { return {}; }
+    std::vector<AssetEntry> iter() const override { return {}; }
+    std::vector<CspHash> csp_hashes(const AssetKey&) const override { return {}; }
+    std::vector<std::string>& log;
+  };
+  std::vector<std::string> log;
+  Builder builder;
+  builder.setup([&](App&) -> Result<void> {
+    log.push_back("setup hook");
+    return {};
+  });
+  build(test_context(std::make_unique<RecordingAssets>(log)), std::move(builder));
+  EXPECT_TRUE(log.empty());
+  pump();
+  pump();
+  EXPECT_EQ(log, (std::vector<std::string>{"assets after main", "setup hook"}));
 }
 
 }  // namespace

@@ -172,5 +172,42 @@ TEST_F(PluginBuilderTest, WindowAndWebviewHooksRunInStoreOrder) {
   EXPECT_THAT(heard, ElementsAre("first window tools", "second window tools"));
 }
 
+TEST_F(PluginBuilderTest, APluginRegisteredWhileRunningIsInitialisedOnceAndReplacesItsNamesake) {
+  build(granting({"plugin:notes|version"}));
+  pump();
+  int setups = 0;
+  auto make = [&](int version) {
+    PluginBuilder plugin("notes");
+    plugin
+        .setup([&](const AppHandle&, const nlohmann::json&) -> Result<void> {
+          ++setups;
+          return {};
+        })
+        .command("version", Execution::Inline, params(), [version] { return version; });
+    return built(plugin);
+  };
+  EXPECT_EQ(invoke_main("plugin:notes|version"), R"(error:"plugin notes not found")");
+  ASSERT_TRUE(handle().plugin(make(1)));
+  EXPECT_EQ(setups, 1);
+  EXPECT_EQ(invoke_main("plugin:notes|version"), "ok:1");
+
+  ASSERT_TRUE(handle().plugin(make(2)));
+  EXPECT_EQ(setups, 2);
+  EXPECT_EQ(invoke_main("plugin:notes|version"), "ok:2");
+  const auto names = handle().manager().plugins().names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "notes"), 1);
+  EXPECT_EQ(names.back(), "notes");
+
+  PluginBuilder broken("notes");
+  broken.setup([](const AppHandle&, const nlohmann::json&) -> Result<void> {
+    return std::unexpected(error::Anyhow{"no folder"});
+  });
+  auto refused = handle().plugin(built(broken));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "failed to initialize plugin `notes`: no folder");
+  // The plugin that was there stays.
+  EXPECT_EQ(invoke_main("plugin:notes|version"), "ok:2");
+}
+
 }  // namespace
 }  // namespace arvel::testing
