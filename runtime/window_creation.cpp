@@ -1,9 +1,7 @@
 #include "runtime/window_creation.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "runtime/platform/web_engine.h"
 #include "runtime/platform/window_system.h"
@@ -37,6 +35,13 @@ std::optional<platform::Monitor> choose_monitor(platform::WindowSystem& windows,
 }
 
 std::uint32_t saturating_sub(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0; }
+
+// The first web view of window `id`, when the window exists and has one.
+std::shared_ptr<platform::NativeWebview> first_webview(RuntimeContext& context, WindowId id) {
+  auto it = context.windows().find(id);
+  if (it == context.windows().end() || it->second.webviews.empty()) return nullptr;
+  return it->second.webviews.front().webview;
+}
 
 bool automation_requested() {
   const char* value = std::getenv("ARVEL_WEBVIEW_AUTOMATION");
@@ -228,20 +233,29 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
       const NewWindowResponse response = new_window(*url);
       if (response.kind == NewWindowResponse::Kind::Allow) return {Kind::Allow, nullptr};
       if (response.kind == NewWindowResponse::Kind::Deny) return {Kind::Deny, nullptr};
-      // The framework created the window before answering, normally on this thread, so the first
-      // look-up finds it; a window that does not come within a second is given up on.
-      for (int attempt = 0; attempt < 20; ++attempt) {
-        auto context = weak_context.lock();
-        if (!context) break;
-        auto& windows = context->windows();
-        auto it = windows.find(response.window_id);
-        if (it != windows.end() && !it->second.webviews.empty()) {
-          return {Kind::Existing, it->second.webviews.front().webview};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      auto context = weak_context.lock();
+      if (!context) return {Kind::Deny, nullptr};
+      // The framework creates the window before answering, so on this thread it is there.
+      if (auto existing = first_webview(*context, response.window_id)) {
+        return {Kind::Existing, std::move(existing)};
       }
-      log::error(k_target, "window {} for a new-window request never appeared",
-                 response.window_id);
+      // Built from another thread, its creation is queued before this answer. The main thread
+      // never waits for it: the request is denied here and the page is loaded into the window's
+      // web view on the loop's next turn, after the queued creation.
+      auto load_later = [window_id = response.window_id, text](RuntimeContext& c) {
+        if (auto webview = first_webview(c, window_id)) {
+          if (auto loaded = webview->load_url(text); !loaded) {
+            log::error(k_target, "failed to open {} in window {}: {}", text, window_id,
+                       loaded.error());
+          }
+          return;
+        }
+        log::error(k_target, "window {} for a new-window request does not exist", window_id);
+      };
+      if (!post(*context, posted::Run{std::move(load_later)})) {
+        log::error(k_target, "window {} for a new-window request does not exist",
+                   response.window_id);
+      }
       return {Kind::Deny, nullptr};
     };
   }

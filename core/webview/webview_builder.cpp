@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +21,22 @@ namespace {
 using runtime::platform::HttpRequest;
 using runtime::platform::HttpResponse;
 using runtime::platform::Responder;
+
+constexpr std::string_view k_target = "arvel::webview";
+
+// Runs a handler the application gave; an exception it throws is logged and gives `fallback`, so
+// that it never reaches the web view's own (C) callback frames.
+template <typename R, typename F>
+R run_handler(std::string_view handler, R fallback, F&& call) {
+  try {
+    return std::forward<F>(call)();
+  } catch (const std::exception& e) {
+    log::error(k_target, "the {} handler failed: {}", handler, e.what());
+  } catch (...) {
+    log::error(k_target, "the {} handler failed", handler);
+  }
+  return fallback;
+}
 
 // Creates a missing data directory with its parents (mode 0777 before the umask).
 Result<void> ensure_data_directory(const std::string& path) {
@@ -55,6 +72,21 @@ WebviewBuilder& WebviewBuilder::on_page_load(
 
 WebviewBuilder& WebviewBuilder::on_web_resource_request(WebResourceRequestHandler handler) {
   m_web_resource_request_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::on_new_window(NewWindowHandler handler) {
+  m_new_window_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::on_download(DownloadHandler handler) {
+  m_download_handler = std::move(handler);
+  return *this;
+}
+
+WebviewBuilder& WebviewBuilder::on_document_title_changed(DocumentTitleChangedHandler handler) {
+  m_document_title_changed_handler = std::move(handler);
   return *this;
 }
 
@@ -105,7 +137,11 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
     pending.uri_scheme_protocols[scheme] = [app, protocol](const std::string& label,
                                                            HttpRequest request,
                                                            std::unique_ptr<Responder> responder) {
-      protocol(app, label, std::move(request), std::move(responder));
+      // A responder the protocol dropped unanswered ends the request with an error.
+      run_handler("URI scheme protocol", true, [&] {
+        protocol(app, label, std::move(request), std::move(responder));
+        return true;
+      });
     };
   }
   if (!pending.uri_scheme_protocols.contains("arvel")) {
@@ -149,6 +185,46 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
     app.manager().plugins().on_page_load(*webview, payload);
     if (creator) creator(*webview, payload);
   };
+  // The application's handlers, each given the registered web view (the new-window handler
+  // needs none).
+  if (m_new_window_handler) {
+    pending.new_window_handler = [handler = m_new_window_handler](const Url& url) {
+      const NewWindowResponse answer =
+          run_handler("new-window", NewWindowResponse::deny(), [&] { return handler(url); });
+      switch (answer.kind) {
+        case NewWindowResponse::Kind::Allow:
+          return runtime::NewWindowResponse{runtime::NewWindowResponse::Kind::Allow};
+        case NewWindowResponse::Kind::Create:
+          if (answer.window) {
+            return runtime::NewWindowResponse{runtime::NewWindowResponse::Kind::Create,
+                                              answer.window->id()};
+          }
+          break;
+        case NewWindowResponse::Kind::Deny:
+          break;
+      }
+      return runtime::NewWindowResponse{runtime::NewWindowResponse::Kind::Deny};
+    };
+  }
+  if (m_download_handler) {
+    pending.download_handler = [app, label,
+                                handler = m_download_handler](runtime::DownloadEvent event) {
+      auto webview = app.get_webview(label);
+      if (!webview) return false;
+      return run_handler("download", false, [&] { return handler(*webview, std::move(event)); });
+    };
+  }
+  if (m_document_title_changed_handler) {
+    pending.document_title_changed_handler =
+        [app, label, handler = m_document_title_changed_handler](const std::string& title) {
+          auto webview = app.get_webview(label);
+          if (!webview) return;
+          run_handler("document-title-changed", true, [&] {
+            handler(*webview, title);
+            return true;
+          });
+        };
+  }
   return pending;
 }
 

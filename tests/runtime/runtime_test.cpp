@@ -315,5 +315,54 @@ TEST(Labels, FollowTheLabelRule) {
             "Window labels must only include alphanumeric characters, `-`, `/`, `:` and `_`.");
 }
 
+// A page's request for a new window that the framework answers with a window: one built on the
+// main thread is there at once; one built from another thread is created by a message queued
+// before the answer, so the request is denied and the page opens in that window on the loop's
+// next turn: the main thread never waits for a window. A window that never comes is logged.
+TEST_F(RuntimeTest, ANewWindowRequestNeverWaitsForTheWindowItNames) {
+  pump();
+  enum class Built { OnTheMainThread, FromAWorker, Never };
+  Built built = Built::OnTheMainThread;
+  int count = 0;
+  PendingWebview opener = pending_webview("opener");
+  opener.new_window_handler = [&](const Url&) {
+    const std::string label = "popup" + std::to_string(++count);
+    auto create = [&] {
+      PendingWindow popup = pending_window(label);
+      popup.webview = pending_webview(label);
+      return handle().create_window(std::move(popup))->id;
+    };
+    WindowId id = 1000;
+    if (built == Built::OnTheMainThread) id = create();
+    if (built == Built::FromAWorker) std::thread([&] { id = create(); }).join();
+    return NewWindowResponse{NewWindowResponse::Kind::Create, id};
+  };
+  PendingWindow window = pending_window("opener");
+  window.webview = std::move(opener);
+  ASSERT_TRUE(handle().create_window(std::move(window)));
+  auto page = loop().windows().front()->webviews().front();
+  auto popup_page = [&] { return loop().windows().back()->webviews().front(); };
+  using Kind = platform::NewWindowResponse::Kind;
+
+  const auto at_once = page->open_new_window("arvel://localhost/one.html");
+  ASSERT_EQ(at_once.kind, Kind::Existing);
+  EXPECT_EQ(at_once.existing, popup_page());
+
+  built = Built::FromAWorker;
+  EXPECT_EQ(page->open_new_window("arvel://localhost/two.html").kind, Kind::Deny);
+  pump();
+  ASSERT_EQ(loop().windows().size(), 3u);
+  EXPECT_EQ(popup_page()->url(), "arvel://localhost/two.html");
+
+  built = Built::Never;
+  auto sink = log::CapturingSink::install();
+  EXPECT_EQ(page->open_new_window("arvel://localhost/three.html").kind, Kind::Deny);
+  pump();
+  sink->uninstall();
+  EXPECT_EQ(loop().windows().size(), 3u);
+  EXPECT_TRUE(
+      sink->contains(log::Level::Error, "window 1000 for a new-window request does not exist"));
+}
+
 }  // namespace
 }  // namespace arvel::runtime::testing
