@@ -126,6 +126,8 @@ struct PendingWindow {
   std::optional<Size> prevent_overflow;
   std::string label;
   std::optional<PendingWebview> webview;
+  // The window this one is a child of (transient for, on a desktop that has the notion).
+  std::optional<WindowId> parent;
 
   // Checks the label rule: `InvalidWindowLabel` otherwise.
   [[nodiscard]] static RuntimeResult<PendingWindow> create(platform::WindowAttributes attributes,

@@ -111,6 +111,16 @@ RuntimeResult<WindowWrapper> create_window_on_main_thread(
     }
   }
 
+  if (pending.parent) {
+    // Normally there: the framework found the parent when it prepared the window.
+    auto parent = context.windows().find(*pending.parent);
+    if (parent != context.windows().end()) {
+      attributes.parent = parent->second.window;
+    } else {
+      log::warn(k_target, "the parent of window `{}` is gone; it opens without one", pending.label);
+    }
+  }
+
   auto native = windows.create_window(attributes);
   if (!native) return std::unexpected(RuntimeError(RuntimeError::Kind::CreateWindow));
   (*native)->request_redraw();

@@ -1,9 +1,12 @@
 #include "core/window/window_builder.h"
 
+#include <fmt/format.h>
+
 #include "core/event/builtin_events.h"
 #include "core/manager/app_manager.h"
 #include "core/manager/window_manager.h"
 #include "utils/image/rgba_icon.h"
+#include "utils/log.h"
 #include "utils/try.h"
 
 namespace arvel {
@@ -19,6 +22,7 @@ WindowBuilder WindowBuilder::from_config(AppHandle app, const config::WindowConf
   builder.m_center = config.center;
   builder.m_prevent_overflow = runtime::PendingWindow::prevent_overflow_from_config(config);
   builder.m_effects = config.window_effects;
+  builder.m_parent = config.parent;
   return builder;
 }
 
@@ -42,6 +46,21 @@ WindowBuilder& WindowBuilder::with_webview(WebviewBuilder webview) {
   return *this;
 }
 
+WindowBuilder& WindowBuilder::menu(Menu menu) {
+  m_menu = std::move(menu);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::on_menu_event(WindowMenuEventListener listener) {
+  m_menu_listener = std::move(listener);
+  return *this;
+}
+
+WindowBuilder& WindowBuilder::parent(const Window& parent) {
+  m_parent = parent.label();
+  return *this;
+}
+
 Result<Window> WindowBuilder::build() {
   AppManager& manager = m_app.manager();
   auto created = ARVEL_TRY(runtime::PendingWindow::create(m_attributes, m_label));
@@ -51,6 +70,13 @@ Result<Window> WindowBuilder::build() {
 
   if (manager.windows().contains(m_label)) {
     return std::unexpected(error::WindowLabelAlreadyExists{m_label});
+  }
+  if (m_parent) {
+    auto parent = manager.windows().get(*m_parent);
+    if (!parent) {
+      return std::unexpected(error::Anyhow{fmt::format("parent window `{}` not found", *m_parent)});
+    }
+    pending.parent = parent->id();
   }
   if (!pending.attributes.icon && manager.windows().default_icon()) {
     auto icon = to_rgba_icon(*manager.windows().default_icon());
@@ -84,6 +110,14 @@ Result<Window> WindowBuilder::build() {
   });
 
   if (detached_webview) attach_webview(window, std::move(*detached_webview), use_https_scheme);
+  // The window exists by now: a menu that cannot be shown is reported, the window kept.
+  if (m_menu) {
+    if (auto shown = window.set_menu(*m_menu); !shown) {
+      log::error("arvel::manager", "failed to set the menu of window `{}`: {}", m_label,
+                 shown.error().message());
+    }
+  }
+  if (m_menu_listener) window.on_menu_event(std::move(m_menu_listener));
   return window;
 }
 

@@ -247,6 +247,15 @@ TEST_F(WindowPluginTest, CreateRefusesAnOptionGivenTwice) {
   EXPECT_EQ(loop().windows().size(), 1u);
 }
 
+TEST_F(WindowPluginTest, CreateMakesAChildOfTheWindowItsParentNames) {
+  EXPECT_EQ(invoke("create", R"({"options":{"label":"second","parent":"nowhere"}})"),
+            R"(error:"parent window `nowhere` not found")");
+  EXPECT_EQ(loop().windows().size(), 1u);
+  EXPECT_EQ(invoke("create", R"({"options":{"label":"second","parent":"main"}})"), "ok:null");
+  ASSERT_EQ(loop().windows().size(), 2u);
+  EXPECT_EQ(loop().windows()[1]->attributes().parent.lock(), loop().windows()[0]);
+}
+
 TEST_F(WindowPluginTest, CloseRunsTheCloseRequestFlow) {
   EXPECT_EQ(invoke("create", R"({"options":{"label":"second"}})"), "ok:null");
   int close_requests = 0;
