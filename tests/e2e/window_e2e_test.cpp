@@ -141,6 +141,26 @@ TEST_F(WindowE2E, CreateOpensASecondRealWindowThatCommandsReachByLabel) {
   EXPECT_TRUE(wait_for_window("Bridge Test", 1s));
 }
 
+TEST_F(WindowE2E, AWindowCreatedWithAParentIsTransientForItOnTheXServer) {
+  const auto main = wait_for_window("Bridge Test", 5s);
+  ASSERT_TRUE(main);
+  EXPECT_EQ(page().invoke("create", {{"options",
+                                      {{"label", "child"},
+                                       {"title", "Child Window"},
+                                       {"parent", "main"},
+                                       {"width", 300},
+                                       {"height", 200}}}}),
+            ok(nullptr));
+  const auto child = wait_for_window("Child Window", 5s);
+  ASSERT_TRUE(child);
+  EXPECT_EQ(transient_for(child->id), main->id);
+
+  EXPECT_EQ(page().invoke("create", {{"options", {{"label", "orphan"}, {"parent", "nowhere"}}}}),
+            Json::array({"error", "parent window `nowhere` not found"}));
+  EXPECT_EQ(page().invoke("destroy", {{"label", "child"}}), ok(nullptr));
+  EXPECT_TRUE(wait_gone("Child Window", 5s));
+}
+
 #endif  // ARVEL_BRIDGE_APP
 
 #ifdef ARVEL_MENDRIX

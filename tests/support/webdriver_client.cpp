@@ -160,6 +160,20 @@ std::optional<Json> Driver::execute(const std::string& session, const std::strin
   return Json::parse(executed->body)["value"];
 }
 
+bool Driver::click(const std::string& session, const std::string& selector) const {
+  const Json query = {{"using", "css selector"}, {"value", selector}};
+  const auto found = http("POST", m_port, "/session/" + session + "/element", query.dump(), 10s);
+  if (!found || found->status != 200) return false;
+  // The element reference's key is fixed by the W3C WebDriver standard.
+  const Json element = Json::parse(found->body)["value"];
+  const auto id = element.find("element-6066-11e4-a52e-4f735466cecf");
+  if (id == element.end() || !id->is_string()) return false;
+  const auto clicked =
+      http("POST", m_port, "/session/" + session + "/element/" + id->get<std::string>() + "/click",
+           "{}", 10s);
+  return clicked && clicked->status == 200;
+}
+
 bool Driver::delete_session(const std::string& session) const {
   const auto deleted = http("DELETE", m_port, "/session/" + session, "", 10s);
   return deleted && deleted->status == 200;

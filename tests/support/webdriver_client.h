@@ -46,6 +46,9 @@ class Driver {
   // Runs `script` with execute/sync and returns the value, or nothing.
   [[nodiscard]] std::optional<nlohmann::json> execute(const std::string& session,
                                                       const std::string& script) const;
+  // Clicks the first element that matches the CSS `selector` as a user would (the page sees a
+  // user gesture); false when there is no such element or the click fails.
+  bool click(const std::string& session, const std::string& selector) const;
   bool delete_session(const std::string& session) const;
 
  private:

@@ -62,6 +62,14 @@ std::optional<X11Window> wait_for_window(const std::string& name,
   return std::nullopt;
 }
 
+std::optional<unsigned long> transient_for(unsigned long window) {
+  auto display = open_display();
+  if (!display) return std::nullopt;
+  Window parent = 0;
+  if (!XGetTransientForHint(display.get(), window, &parent) || parent == 0) return std::nullopt;
+  return parent;
+}
+
 bool request_close(unsigned long window) {
   auto display = open_display();
   if (!display) return false;

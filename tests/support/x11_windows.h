@@ -19,6 +19,9 @@ struct X11Window {
 [[nodiscard]] std::optional<X11Window> wait_for_window(const std::string& name,
                                                        std::chrono::milliseconds timeout);
 
+// The window that `window` is transient for (its WM_TRANSIENT_FOR property), if any.
+[[nodiscard]] std::optional<unsigned long> transient_for(unsigned long window);
+
 // Sends the window a WM_DELETE_WINDOW client message, as a click on its close button would.
 bool request_close(unsigned long window);
 

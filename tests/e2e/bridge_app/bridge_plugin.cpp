@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "core/ipc/command.h"
+#include "core/app/plugin_builder.h"
+#include "utils/fatal.h"
 
 namespace arvel::testing {
 
@@ -34,72 +35,70 @@ struct Counters {
   std::atomic<std::uint32_t> ticks{0};
 };
 
-class BridgePlugin final : public Plugin {
- public:
-  BridgePlugin() {
-    m_commands
-        // Answers after `ms` milliseconds from a thread of its own, so that many can wait at
-        // once without holding the task runtime.
-        .add("sleep", Execution::Inline,
-             params(param::resolver(), param::value<std::uint32_t>("ms")),
-             [counters = m_counters](InvokeResolver resolver, std::uint32_t ms) {
-               counters->in_flight.fetch_add(1);
-               std::thread([counters, resolver = std::move(resolver), ms] {
-                 std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                 resolver.resolve(json::Value(ms));
-                 counters->in_flight.fetch_sub(1);
-               }).detach();
-               return Deferred{};
-             })
-        // How many sleeps have not answered yet.
-        .add("in_flight", Execution::Inline, params(),
-             [counters = m_counters] { return counters->in_flight.load(); })
-        // Counts its calls: a side effect that shows whether a request ran.
-        .add("tick", Execution::Inline, params(),
-             [counters = m_counters] { return counters->ticks.fetch_add(1) + 1; })
-        .add("resident_kib", Execution::Inline, params(), [] { return resident_kib(); })
-        .add("echo", Execution::Inline, params(param::value<json::Value>("value")),
-             [](json::Value value) { return value; })
-        .add("echo_raw", Execution::Task, params(param::request()),
-             [](const InvokeMessage& request) -> std::expected<RawResponse, std::string> {
-               const auto* raw = request.payload.as_raw();
-               if (!raw) return std::unexpected("echo_raw wants bytes");
-               return RawResponse{*raw};
-             })
-        .add("stream", Execution::Task,
-             params(param::channel("onMessage"), param::value<std::uint32_t>("count")),
-             [](const Channel& channel, std::uint32_t count) -> Result<std::uint32_t> {
-               for (std::uint32_t i = 0; i < count; ++i) {
-                 const StreamMessage message = stream_message(i);
-                 Result<void> sent;
-                 if (message.raw) {
-                   std::vector<std::uint8_t> bytes(message.size);
-                   for (std::size_t b = 0; b < bytes.size(); ++b) {
-                     bytes[b] = static_cast<std::uint8_t>(i + b);
-                   }
-                   sent = channel.send_raw(std::move(bytes));
-                 } else {
-                   sent = channel.send_json(
-                       json::Value{{"i", i}, {"pad", std::string(message.size, 'p')}});
-                 }
-                 if (!sent) return std::unexpected(sent.error());
-               }
-               return count;
-             });
-  }
-
-  [[nodiscard]] std::string name() const override { return "bridge"; }
-  bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
-
- private:
-  std::shared_ptr<Counters> m_counters = std::make_shared<Counters>();
-  CommandSet m_commands;
-};
-
 }  // namespace
 
+// Built with the plugin builder, as an application's plugin would be.
 std::shared_ptr<Plugin> make_bridge_plugin() {
-  return std::make_shared<BridgePlugin>();
+  auto counters = std::make_shared<Counters>();
+  PluginBuilder builder("bridge");
+  builder
+      .setup([](const AppHandle& app, const nlohmann::json&) -> Result<void> {
+        app.manage_shared(std::make_shared<HandlerLog>());
+        return {};
+      })
+      // Answers after `ms` milliseconds from a thread of its own, so that many can wait at
+      // once without holding the task runtime.
+      .command("sleep", Execution::Inline,
+               params(param::resolver(), param::value<std::uint32_t>("ms")),
+               [counters](InvokeResolver resolver, std::uint32_t ms) {
+                 counters->in_flight.fetch_add(1);
+                 std::thread([counters, resolver = std::move(resolver), ms] {
+                   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                   resolver.resolve(json::Value(ms));
+                   counters->in_flight.fetch_sub(1);
+                 }).detach();
+                 return Deferred{};
+               })
+      // How many sleeps have not answered yet.
+      .command("in_flight", Execution::Inline, params(),
+               [counters] { return counters->in_flight.load(); })
+      // Counts its calls: a side effect that shows whether a request ran.
+      .command("tick", Execution::Inline, params(),
+               [counters] { return counters->ticks.fetch_add(1) + 1; })
+      .command("resident_kib", Execution::Inline, params(), [] { return resident_kib(); })
+      .command("echo", Execution::Inline, params(param::value<json::Value>("value")),
+               [](json::Value value) { return value; })
+      .command("echo_raw", Execution::Task, params(param::request()),
+               [](const InvokeMessage& request) -> std::expected<RawResponse, std::string> {
+                 const auto* raw = request.payload.as_raw();
+                 if (!raw) return std::unexpected("echo_raw wants bytes");
+                 return RawResponse{*raw};
+               })
+      .command("stream", Execution::Task,
+               params(param::channel("onMessage"), param::value<std::uint32_t>("count")),
+               [](const Channel& channel, std::uint32_t count) -> Result<std::uint32_t> {
+                 for (std::uint32_t i = 0; i < count; ++i) {
+                   const StreamMessage message = stream_message(i);
+                   Result<void> sent;
+                   if (message.raw) {
+                     std::vector<std::uint8_t> bytes(message.size);
+                     for (std::size_t b = 0; b < bytes.size(); ++b) {
+                       bytes[b] = static_cast<std::uint8_t>(i + b);
+                     }
+                     sent = channel.send_raw(std::move(bytes));
+                   } else {
+                     sent = channel.send_json(
+                         json::Value{{"i", i}, {"pad", std::string(message.size, 'p')}});
+                   }
+                   if (!sent) return std::unexpected(sent.error());
+                 }
+                 return count;
+               })
+      .command("handler_log", Execution::Inline, params(param::state<HandlerLog>("log")),
+               [](const std::shared_ptr<HandlerLog>& log) { return log->entries(); });
+  auto plugin = builder.build();
+  if (!plugin) fatal(plugin.error().message());
+  return *plugin;
 }
 
 }  // namespace arvel::testing
