@@ -10,7 +10,22 @@
 #
 # Programs whose libraries define the same symbols (each application's <app>_context defines the
 # access-list functions) stay separate programs.
+#
+# With ARVEL_UNITY_BUILD the program compiles its sources in batches (`arvel_unity_build`).
 include(GoogleTest)
+
+# arvel_unity_build(<target>)
+# Compiles the target's sources in batches of eight, each batch one translation unit, when
+# ARVEL_UNITY_BUILD is on: the headers the sources share (the standard library, JSON, GoogleTest,
+# the framework's) are parsed and their templates instantiated once per batch instead of once per
+# source. Names a source keeps to itself (anonymous namespaces, file-local macros) must then be
+# unique within its program, as they share a unit with its neighbours.
+function(arvel_unity_build target)
+  if(ARVEL_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 if(NOT TARGET arvel_threading_tests)
   add_custom_target(arvel_threading_tests)
 endif()
@@ -33,6 +48,7 @@ function(arvel_add_test name)
 
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES ARVEL_TEST_SETTINGS "${settings}")
+  arvel_unity_build(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(TARGET arvel_test_pch)
     target_precompile_headers(${name} REUSE_FROM arvel_test_pch)

@@ -111,7 +111,7 @@ TEST(ScriptAssemblyTest, EventScriptsRefuseNamesThatCannotBeEncoded) {
 }
 
 TEST(ScriptAssemblyDeathTest, StartUpScriptThatCannotRenderStopsTheProgram) {
-  EXPECT_EXIT((void)invoke_script("bad\xff"), testing::ExitedWithCode(101),
+  EXPECT_EXIT((void)invoke_script("bad\xff"), ::testing::ExitedWithCode(101),
               "failed to render the invoke script: .*invalid UTF-8");
 }
 

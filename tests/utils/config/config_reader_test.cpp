@@ -208,7 +208,7 @@ TEST(ConfigReader, ReadsEachFormOfTheSettingsThatHaveSeveral) {
   EXPECT_EQ(other->bundle.targets, std::nullopt);
 }
 
-struct Case {
+struct ErrorCase {
   std::string json;
   std::string expected;
 };
@@ -219,7 +219,7 @@ std::string with(const std::string& members) {
 }
 
 TEST(ConfigReader, Failures) {
-  const Case cases[] = {
+  const ErrorCase cases[] = {
       {"{",
        "parse error at line 1, column 2: syntax error while parsing object key - "
        "unexpected end of input; expected string literal"},
@@ -305,7 +305,7 @@ TEST(ConfigReader, Failures) {
        "invalid type: integer `1`, expected path string"},
       {with(R"("plugins": [])"), "invalid type: sequence, expected a map"},
   };
-  for (const Case& c : cases) {
+  for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.json);
     EXPECT_EQ(message(c.json), c.expected);
   }

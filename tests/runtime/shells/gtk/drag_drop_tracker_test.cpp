@@ -9,7 +9,6 @@ namespace arvel::runtime::gtk {
 namespace {
 
 namespace dd = platform::drag_drop;
-using Position = DragDropTracker::Position;
 
 // One toolkit callback and the event it must produce ("" for none).
 struct Step {
@@ -74,7 +73,7 @@ TEST(DragDropTrackerTest, TurnsToolkitCallbacksIntoEvents) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     DragDropTracker tracker;
-    const Position at{4, 5};
+    const DragDropTracker::Position at{4, 5};
     for (const auto& step : c.steps) {
       std::optional<platform::DragDropEvent> event;
       switch (step.kind) {

@@ -87,12 +87,6 @@ GtkWidget* find_item(GtkWidget* shell, const std::string& id) {
   return nullptr;
 }
 
-GtkAllocation allocation_of(GtkWidget* widget) {
-  GtkAllocation allocation{};
-  gtk_widget_get_allocation(widget, &allocation);
-  return allocation;
-}
-
 class GtkMenuTest : public ShellFixture {
  protected:
   void SetUp() override {

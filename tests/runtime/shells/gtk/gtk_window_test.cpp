@@ -22,12 +22,6 @@ platform::WindowAttributes sized(double width, double height) {
   return attributes;
 }
 
-GtkAllocation allocation_of(GtkWidget* widget) {
-  GtkAllocation allocation{};
-  gtk_widget_get_allocation(widget, &allocation);
-  return allocation;
-}
-
 class GtkWindowTest : public ShellFixture {
  protected:
   std::shared_ptr<GtkNativeWindow> make_window(const platform::WindowAttributes& attributes) {

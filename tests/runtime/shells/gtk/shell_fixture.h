@@ -85,4 +85,11 @@ class ShellFixture : public ::testing::Test {
   std::optional<int> exit_code;
 };
 
+// Where the toolkit placed a widget, in its parent's coordinates.
+inline GtkAllocation allocation_of(GtkWidget* widget) {
+  GtkAllocation allocation{};
+  gtk_widget_get_allocation(widget, &allocation);
+  return allocation;
+}
+
 }  // namespace arvel::runtime::gtk::testing
