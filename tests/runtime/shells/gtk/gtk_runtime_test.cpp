@@ -3,16 +3,21 @@
 // and a script evaluated through the web-view dispatcher whose effect comes back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/pending.h"
 #include "runtime/platform/native_webview.h"
 #include "runtime/runtime.h"
 #include "runtime/shells/gtk/gtk_shell.h"
+#include "tests/support/watchdog.h"
 
 namespace arvel::runtime {
 namespace {
@@ -93,6 +98,60 @@ TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
   EXPECT_EQ(*detached->dispatcher.get(&platform::NativeWindow::title), "");
   EXPECT_EQ(*detached->webview->dispatcher.get(&platform::NativeWebview::url),
             "arvel://localhost/");
+}
+
+// A worker waiting for an operation on the main thread gets an error once the loop is gone,
+// whether the loop ended or the runtime was destroyed before running the operation: the
+// operation's post is dropped with its reply end, and a later post fails at once.
+TEST(GtkRuntimeTest, AWorkerWaitingOnTheMainThreadIsAnsweredWhenTheLoopGoes) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+  const arvel::testing::Watchdog watchdog("a worker waiting on a loop that went away");
+
+  enum class Ending { LoopEnds, RuntimeDestroyed };
+  for (const Ending ending : {Ending::LoopEnds, Ending::RuntimeDestroyed}) {
+    SCOPED_TRACE(ending == Ending::LoopEnds ? "the loop ends" : "the runtime is destroyed");
+    auto runtime = std::make_unique<Runtime>(gtk::create_shell());
+    auto window = runtime->handle().create_window(*PendingWindow::create({}, "main"));
+    ASSERT_TRUE(window);
+    std::atomic<bool> calling = false;
+    std::optional<RuntimeResult<std::string>> title;
+    std::thread worker;
+    // Starts a worker that asks the main thread for the window's title, and lets its post land.
+    auto start_worker = [&] {
+      worker = std::thread([&, dispatcher = window->dispatcher] {
+        calling = true;
+        title = dispatcher.get(&platform::NativeWindow::title);
+      });
+      while (!calling) std::this_thread::yield();
+      std::this_thread::sleep_for(100ms);
+    };
+
+    if (ending == Ending::LoopEnds) {
+      ASSERT_TRUE(runtime->handle().request_exit(0));
+      // The worker posts while the loop is deciding to exit, so the loop never runs its call.
+      std::optional<int> code;
+      while (!code) {
+        code = runtime->pump([&](const RunEvent& event) {
+          if (std::holds_alternative<run_events::ExitRequested>(event)) start_worker();
+        });
+      }
+    } else {
+      start_worker();  // the loop never turned
+      runtime.reset();
+    }
+    worker.join();
+    ASSERT_TRUE(title.has_value());
+    ASSERT_FALSE(*title);
+    EXPECT_TRUE(title->error().kind() == RuntimeError::Kind::FailedToReceiveMessage ||
+                title->error().kind() == RuntimeError::Kind::FailedToSendMessage)
+        << title->error().message();
+    if (runtime) {
+      auto after = runtime->handle().request_exit(0);
+      ASSERT_FALSE(after);
+      EXPECT_EQ(after.error().kind(), RuntimeError::Kind::FailedToSendMessage);
+    }
+  }
 }
 
 }  // namespace
