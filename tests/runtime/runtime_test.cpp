@@ -383,6 +383,62 @@ TEST_F(RuntimeTest, WindowListenersMayThrowCreateWindowsAndListen) {
   EXPECT_TRUE(sink->contains(log::Level::Error, "a window listener threw: boom"));
 }
 
+// The handlers a web view calls from the shell's callbacks (under the toolkit's C frames on the
+// real shell) may throw: each failure is logged and answered the safe way, and the web view goes
+// on working.
+TEST_F(RuntimeTest, WebviewHandlersThatThrowAreAnsweredSafely) {
+  auto sink = log::CapturingSink::install();
+  pump();
+  int throws = 0;
+  auto boom = [&throws] {
+    ++throws;
+    throw std::runtime_error("handler failed");
+  };
+  PendingWindow pending = pending_window("main");
+  PendingWebview webview = pending_webview("main");
+  webview.uri_scheme_protocols["app"] = [&](const std::string&, platform::HttpRequest,
+                                            std::unique_ptr<platform::Responder>) { boom(); };
+  webview.navigation_handler = [&](const Url& url) {
+    if (url.as_str().ends_with("/bad")) boom();
+    return true;
+  };
+  webview.on_page_load_handler = [&](const Url&, platform::PageLoadEvent) { boom(); };
+  webview.new_window_handler = [&](const Url&) -> NewWindowResponse {
+    boom();
+    return {};
+  };
+  webview.ipc_handler = [&](DetachedWebview, platform::HttpRequest) { boom(); };
+  webview.document_title_changed_handler = [&](const std::string&) { boom(); };
+  pending.webview = std::move(webview);
+  ASSERT_TRUE(handle().create_window(std::move(pending)));
+  auto native = loop().windows().front()->webviews().front();
+
+  // A scheme handler that throws has dropped its responder: the page gets an error status.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto answer = native->request("app://localhost/", {});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+  }
+  EXPECT_FALSE(native->navigate("app://localhost/bad"));  // refused
+  EXPECT_TRUE(native->navigate("app://localhost/good"));
+  EXPECT_EQ(native->open_new_window("app://localhost/popup").kind,
+            platform::NewWindowResponse::Kind::Deny);
+  EXPECT_TRUE(native->post_message("hello"));
+  native->set_document_title("title");
+  pump();  // the page load of the allowed navigation
+  EXPECT_FALSE(pump().has_value());
+  sink->uninstall();
+  EXPECT_GE(throws, 7);  // two requests, a navigation, page loads, a window, a message, a title
+  for (const char* what : {"the handler of the URI scheme app threw: handler failed",
+                           "the navigation handler threw: handler failed",
+                           "the page-load handler threw: handler failed",
+                           "the new-window handler threw: handler failed",
+                           "the message channel handler threw: handler failed",
+                           "the document-title handler threw: handler failed"}) {
+    EXPECT_TRUE(sink->contains(log::Level::Error, what)) << what;
+  }
+}
+
 TEST_F(RuntimeTest, BadgeCountIsShownAndCleared) {
   pump();
   DetachedWindow window = create_window("main");

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -89,7 +90,12 @@ class BridgePlugin final : public Plugin {
   }
 
   [[nodiscard]] std::string name() const override { return "bridge"; }
-  bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  bool extend_api(Invoke& invoke) override {
+    // A hand-written command that throws on its way in: the framework answers the page with the
+    // exception's text and goes on.
+    if (invoke.message.command == "throw") throw std::runtime_error("the bridge plugin threw");
+    return m_commands.handle(invoke);
+  }
 
  private:
   std::shared_ptr<Counters> m_counters = std::make_shared<Counters>();
