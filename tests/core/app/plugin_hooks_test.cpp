@@ -153,6 +153,9 @@ TEST_F(PluginHooksTest, AHookThatThrowsIsLoggedAndTheRestGoesOn) {
   Builder builder;
   builder.plugin(thrower).plugin(witness);
   build(std::move(context), std::move(builder));
+  // The application's own page-load handler throws too; the plugins still see every load.
+  handle().manager().webviews().set_on_page_load(
+      [](const Webview&, const PageLoadPayload&) { throw std::runtime_error("app load"); });
   pump_until([&] { return witnessed_loads >= 2; });  // started and finished
   EXPECT_GT(witnessed_events, 0);
 
@@ -175,6 +178,7 @@ TEST_F(PluginHooksTest, AHookThatThrowsIsLoggedAndTheRestGoesOn) {
   EXPECT_TRUE(logged("the initialization_script hook of plugin `thrower` threw: no script"));
   EXPECT_TRUE(logged("the on_navigation hook of plugin `thrower` threw: unknown exception"));
   EXPECT_TRUE(logged("the on_page_load hook of plugin `thrower` threw: no load"));
+  EXPECT_TRUE(logged("the application's page-load handler threw: app load"));
   EXPECT_TRUE(logged("the on_event hook of plugin `thrower` threw: no event"));
   EXPECT_TRUE(logged("the command handler of plugin `thrower` threw: the command blew up"));
 }
