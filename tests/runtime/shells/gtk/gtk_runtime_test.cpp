@@ -100,6 +100,53 @@ TEST(GtkRuntimeTest, PageTalksToTheRuntimeOverBothChannels) {
             "arvel://localhost/");
 }
 
+// Cookies through the web-view dispatcher on the real store: a worker gets the answer that
+// WebKit gives on a later turn of the loop; the main thread is refused at once rather than
+// turning the loop inside the call.
+TEST(GtkRuntimeTest, CookiesAnswerAWorkerAndRefuseToBlockTheMainThread) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+  const arvel::testing::Watchdog watchdog("cookie calls on the GTK shell");
+  Runtime runtime(gtk::create_shell());
+  auto window = PendingWindow::create({}, "main");
+  auto webview = PendingWebview::create({}, "main");
+  webview->attributes.url = "about:blank";
+  window->webview = std::move(*webview);
+  auto detached = runtime.handle().create_window(std::move(*window));
+  ASSERT_TRUE(detached && detached->webview);
+  const WebviewDispatch dispatcher = detached->webview->dispatcher;
+  platform::Cookie cookie;
+  cookie.name = "session";
+  cookie.value = "abc";
+  cookie.domain = "example.com";
+  cookie.path = "/";
+
+  auto on_main = dispatcher.cookies();
+  ASSERT_FALSE(on_main);
+  EXPECT_EQ(on_main.error().kind(), RuntimeError::Kind::WouldBlockMainThread);
+
+  std::atomic<bool> done = false;
+  RuntimeResult<std::vector<platform::Cookie>> found;
+  std::thread worker([&] {
+    EXPECT_TRUE(dispatcher.set_cookie(cookie));
+    // The setter is posted and WebKit stores the cookie asynchronously: ask until it is there.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      found = dispatcher.cookies_for_url("https://example.com/");
+      if (!found || !found->empty()) break;
+    }
+    done = true;
+  });
+  while (!done) {
+    runtime.pump([](const RunEvent&) {});
+    std::this_thread::sleep_for(2ms);
+  }
+  worker.join();
+  ASSERT_TRUE(found) << found.error().message();
+  ASSERT_EQ(found->size(), 1u);
+  EXPECT_EQ((*found)[0].name, "session");
+  EXPECT_EQ((*found)[0].value, "abc");
+}
+
 // A worker waiting for an operation on the main thread gets an error once the loop is gone,
 // whether the loop ended or the runtime was destroyed before running the operation: the
 // operation's post is dropped with its reply end, and a later post fails at once.
