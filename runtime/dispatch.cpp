@@ -219,34 +219,35 @@ RuntimeResult<void> RuntimeHandle::set_dock_visibility(bool visible) const {
 RuntimeResult<std::vector<platform::DataStoreIdentifier>>
 RuntimeHandle::fetch_data_store_identifiers() const {
   using Identifiers = std::vector<platform::DataStoreIdentifier>;
-  auto [reply, answer] = oneshot::channel<RuntimeResult<Identifiers>>();
-  // The store answers on the main thread, possibly later: the reply travels with its callback.
-  auto shared = std::make_shared<decltype(reply)>(std::move(reply));
-  auto sent = post([shared](ShellAccess& c) {
-    c.shell.web().fetch_data_store_identifiers([shared](auto result) {
-      if (!result) {
-        log::error(k_target, "failed to fetch data store identifiers: {}", result.error());
-        return shared->send(std::unexpected(RuntimeError::shell(std::move(result).error())));
-      }
-      shared->send(std::move(*result));
-    });
-  });
-  return dispatch_detail::await(std::move(sent), answer);
+  return dispatch_detail::call_async<Identifiers, ShellAccess>(
+      is_main_thread(),
+      [](ShellAccess& c, auto reply) {
+        c.shell.web().fetch_data_store_identifiers([reply](auto result) {
+          if (!result) {
+            log::error(k_target, "failed to fetch data store identifiers: {}", result.error());
+            return reply->send(std::unexpected(RuntimeError::shell(std::move(result).error())));
+          }
+          reply->send(std::move(*result));
+        });
+      },
+      [this](Op op) { return post(std::move(op)); });
 }
 
 RuntimeResult<void> RuntimeHandle::remove_data_store(const platform::DataStoreIdentifier& id) const {
-  auto [reply, answer] = oneshot::channel<RuntimeResult<void>>();
-  auto shared = std::make_shared<decltype(reply)>(std::move(reply));
-  auto sent = post([shared, id](ShellAccess& c) {
-    c.shell.web().remove_data_store(id, [shared](auto result) {
-      if (!result) {
-        return shared->send(
-            std::unexpected(RuntimeError(RuntimeError::Kind::FailedToRemoveDataStore)));
-      }
-      shared->send({});
-    });
-  });
-  return dispatch_detail::await(std::move(sent), answer);
+  // Only on the main thread elsewhere; here the store's answer would come on a later turn, so a
+  // main-thread caller gets the same refusal as the other asynchronous calls.
+  return dispatch_detail::call_async<void, ShellAccess>(
+      is_main_thread(),
+      [id](ShellAccess& c, auto reply) {
+        c.shell.web().remove_data_store(id, [reply](auto result) {
+          if (!result) {
+            return reply->send(
+                std::unexpected(RuntimeError(RuntimeError::Kind::FailedToRemoveDataStore)));
+          }
+          reply->send({});
+        });
+      },
+      [this](Op op) { return post(std::move(op)); });
 }
 
 // --- WindowDispatch ---
@@ -347,6 +348,51 @@ ListenerId WebviewDispatch::on_webview_event(WebviewEventListener listener) cons
         entry->listeners->listeners.emplace(id, std::move(listener));
       }});
   return id;
+}
+
+namespace {
+// Hands a cookie list from the store to the waiting caller.
+template <typename Reply>
+auto answer_cookies(Reply reply) {
+  return [reply](std::expected<std::vector<platform::Cookie>, std::string> result) {
+    if (!result)
+      return reply->send(std::unexpected(RuntimeError::shell(std::move(result).error())));
+    reply->send(std::move(*result));
+  };
+}
+}  // namespace
+
+RuntimeResult<std::vector<platform::Cookie>> WebviewDispatch::cookies_for_url(
+    std::string url) const {
+  return dispatch_detail::call_async<std::vector<platform::Cookie>, WebviewAccess>(
+      m_context->is_main_thread(),
+      [url = std::move(url)](WebviewAccess& w, auto reply) {
+        w.webview.cookies_for_url(url, answer_cookies(std::move(reply)));
+      },
+      [this](Op op) { return post(std::move(op)); });
+}
+
+RuntimeResult<std::vector<platform::Cookie>> WebviewDispatch::cookies() const {
+  return dispatch_detail::call_async<std::vector<platform::Cookie>, WebviewAccess>(
+      m_context->is_main_thread(),
+      [](WebviewAccess& w, auto reply) { w.webview.cookies(answer_cookies(std::move(reply))); },
+      [this](Op op) { return post(std::move(op)); });
+}
+
+RuntimeResult<void> WebviewDispatch::set_cookie(platform::Cookie cookie) const {
+  return post([cookie = std::move(cookie)](WebviewAccess& w) {
+    w.webview.set_cookie(cookie, [](std::expected<void, std::string> done) {
+      dispatch_detail::log_failure("failed to set webview cookie: ", done);
+    });
+  });
+}
+
+RuntimeResult<void> WebviewDispatch::delete_cookie(platform::Cookie cookie) const {
+  return post([cookie = std::move(cookie)](WebviewAccess& w) {
+    w.webview.delete_cookie(cookie, [](std::expected<void, std::string> done) {
+      dispatch_detail::log_failure("failed to delete webview cookie: ", done);
+    });
+  });
 }
 
 RuntimeResult<void> WebviewDispatch::eval_script(std::string script) const {

@@ -132,6 +132,23 @@ RuntimeResult<ValueOf<F, Access>> call(F&& op, const Send& send) {
   return await<T>(std::move(sent), answer);
 }
 
+// Sends `op` through `send`; `op` receives the reply's sending end and hands it to a shell
+// operation that answers through a callback, possibly on a later turn of the loop. Waits for the
+// reply, except on the main thread: there the loop that would answer is the caller's own, so an
+// answer that has not come by the time `op` returned is `WouldBlockMainThread`, never a nested
+// loop or a wait for ever.
+template <typename T, typename Access, typename Send, typename Op>
+RuntimeResult<T> call_async(bool on_main_thread, Op op, const Send& send) {
+  auto [reply, answer] = oneshot::channel<RuntimeResult<T>>();
+  auto sent = send([op = std::move(op), reply = std::move(reply)](Access& access) mutable {
+    op(access, std::make_shared<oneshot::Sender<RuntimeResult<T>>>(std::move(reply)));
+  });
+  if (sent && on_main_thread && !answer.ready()) {
+    return std::unexpected(RuntimeError(RuntimeError::Kind::WouldBlockMainThread));
+  }
+  return await<T>(std::move(sent), answer);
+}
+
 // Writes `failure` and the shell's text to the log when `status` failed.
 void log_failure(std::string_view failure, const std::expected<void, std::string>& status);
 
@@ -173,6 +190,8 @@ class RuntimeHandle {
   RuntimeResult<void> hide() const;
   RuntimeResult<void> set_activation_policy(platform::ActivationPolicy policy) const;
   RuntimeResult<void> set_dock_visibility(bool visible) const;
+  // The store answers on a later turn of the loop: from the main thread these fail with
+  // `WouldBlockMainThread` (see `call_async`).
   RuntimeResult<std::vector<platform::DataStoreIdentifier>> fetch_data_store_identifiers() const;
   RuntimeResult<void> remove_data_store(const platform::DataStoreIdentifier& id) const;
 
@@ -289,6 +308,16 @@ class WebviewDispatch {
 
   // Always posted; returns the listener's id at once.
   ListenerId on_webview_event(WebviewEventListener listener) const;
+
+  // The cookies of the web view's store, for `url` or all of them. The store answers on a later
+  // turn of the loop: from the main thread these fail with `WouldBlockMainThread` (see
+  // `call_async`); from any other thread they wait for the answer.
+  RuntimeResult<std::vector<platform::Cookie>> cookies_for_url(std::string url) const;
+  RuntimeResult<std::vector<platform::Cookie>> cookies() const;
+  // Posted; a failure is logged as "failed to set webview cookie: " or "failed to delete webview
+  // cookie: " and the shell's text.
+  RuntimeResult<void> set_cookie(platform::Cookie cookie) const;
+  RuntimeResult<void> delete_cookie(platform::Cookie cookie) const;
 
   RuntimeResult<void> eval_script(std::string script) const;
   RuntimeResult<void> navigate(std::string url) const;

@@ -27,6 +27,9 @@ std::string RuntimeError::message() const {
     case FailedToRemoveDataStore: return "failed to remove data store";
     case WebviewRuntimeNotInstalled:
       return "Could not find the webview runtime, make sure it is installed";
+    case WouldBlockMainThread:
+      return "cannot wait on the main thread for an answer the event loop gives later; make this "
+             "call from another thread";
     case Shell:
       return m_cause;
   }
@@ -54,6 +57,8 @@ std::string_view RuntimeError::kind_name(Kind kind) {
     case WindowNotFound: return "WindowNotFound";
     case FailedToRemoveDataStore: return "FailedToRemoveDataStore";
     case WebviewRuntimeNotInstalled: return "WebviewRuntimeNotInstalled";
+    case WouldBlockMainThread:
+      return "WouldBlockMainThread";
     case Shell:
       return "Shell";
   }

@@ -28,6 +28,9 @@ class RuntimeError {
     WindowNotFound,
     FailedToRemoveDataStore,
     WebviewRuntimeNotInstalled,
+    // A call on the main thread whose answer the event loop gives on a later turn: waiting would
+    // stop the loop that has to answer.
+    WouldBlockMainThread,
     // A failure the shell reported in its own words; the text is the cause as it is.
     Shell,
   };

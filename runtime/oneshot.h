@@ -74,6 +74,12 @@ class Receiver {
     return std::exchange(m_state->value, std::nullopt);
   }
 
+  // Whether `recv` would return at once: a value was sent or the sender went away.
+  [[nodiscard]] bool ready() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->closed;
+  }
+
   // The value when it has been sent, without waiting.
   [[nodiscard]] std::optional<T> try_recv() {
     std::lock_guard lock(m_state->mutex);

@@ -1,11 +1,14 @@
 #include "runtime/runtime.h"
 
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "runtime/platform/web_engine.h"
 #include "runtime/posted.h"
 #include "runtime/runtime_context.h"
 #include "runtime/window_inner_size.h"
+#include "utils/guard_user_call.h"
 #include "utils/log.h"
 
 namespace arvel::runtime {
@@ -13,10 +16,20 @@ namespace {
 
 constexpr std::string_view k_target = "arvel::runtime";
 
+// Calls every listener of `map` with `event`. The map's lock is held only to copy it: a listener
+// may add listeners (posted) or create windows, and one that throws is logged without keeping
+// the others from the event.
 template <typename Event, typename Listeners>
-void call_listeners(Listeners& map, const Event& event) {
-  std::lock_guard lock(map.mutex);
-  for (auto& [id, listener] : map.listeners) listener(event);
+void call_listeners(Listeners& map, const Event& event, std::string_view what) {
+  std::vector<typename decltype(map.listeners)::mapped_type> listeners;
+  {
+    std::lock_guard lock(map.mutex);
+    listeners.reserve(map.listeners.size());
+    for (const auto& [id, listener] : map.listeners) listeners.push_back(listener);
+  }
+  for (const auto& listener : listeners) {
+    (void)guard_user_call(what, [&] { listener(event); });
+  }
 }
 
 }  // namespace
@@ -39,17 +52,19 @@ void Runtime::run(Callback callback) {
 }
 
 int Runtime::run_return(Callback callback) {
-  return m_shell->loop().run_return(
-      [this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
-        handle_event(std::move(event), flow, callback);
-      });
+  return m_shell->loop().run_return(loop_handler(callback));
 }
 
 std::optional<int> Runtime::pump(const Callback& callback) {
-  return m_shell->loop().pump(
-      [this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
-        handle_event(std::move(event), flow, callback);
-      });
+  return m_shell->loop().pump(loop_handler(callback));
+}
+
+platform::EventLoop::Handler Runtime::loop_handler(const Callback& callback) {
+  // Nothing the handler throws reaches the loop, or the toolkit's C frames under it.
+  return [this, &callback](platform::ShellEvent event, platform::ControlFlow& flow) {
+    (void)guard_user_call("the runtime's event handler",
+                          [&] { handle_event(std::move(event), flow, callback); });
+  };
 }
 
 void Runtime::handle_event(platform::ShellEvent event, platform::ControlFlow& flow,
@@ -121,14 +136,14 @@ void Runtime::handle_posted(PostedPayload& payload, platform::ControlFlow& flow,
           const std::string label = wv->label;
           const auto listeners = wv->listeners;
           callback(run_events::WebviewEvent{label, m.event});
-          call_listeners(*listeners, m.event);
+          call_listeners(*listeners, m.event, "a webview listener");
         } else if constexpr (std::is_same_v<M, posted::WindowEvent>) {
           auto it = windows.find(m.window_id);
           if (it == windows.end()) return;
           const std::string label = it->second.label;
           const auto listeners = it->second.listeners;
           callback(run_events::WindowEvent{label, m.event});
-          call_listeners(*listeners, m.event);
+          call_listeners(*listeners, m.event, "a window listener");
         }
       },
       std::move(payload.message));
@@ -172,7 +187,7 @@ void Runtime::handle_window_event(platform::NativeWindowId native_id,
       const std::string label = it->second.label;
       const auto listeners = it->second.listeners;
       callback(run_events::WindowEvent{label, *converted});
-      call_listeners(*listeners, *converted);
+      call_listeners(*listeners, *converted, "a window listener");
     }
   }
 
@@ -211,13 +226,10 @@ void Runtime::close_request_flow(WindowId window_id, const Callback& callback) {
   if (it == windows.end()) return;
   const std::string label = it->second.label;
   const auto listeners = it->second.listeners;
-  {
-    std::lock_guard lock(listeners->mutex);
-    const WindowEvent event = window_events::CloseRequested{signal};
-    for (auto& [id, listener] : listeners->listeners) listener(event);
-    callback(run_events::WindowEvent{label, event});
-    if (signal->try_recv() == std::optional<bool>(true)) return;
-  }
+  const WindowEvent event = window_events::CloseRequested{signal};
+  call_listeners(*listeners, event, "a window listener");
+  callback(run_events::WindowEvent{label, event});
+  if (signal->try_recv() == std::optional<bool>(true)) return;
   close_window(window_id);
 }
 

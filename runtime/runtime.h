@@ -41,6 +41,8 @@ class Runtime {
   std::optional<int> pump(const Callback& callback);
 
  private:
+  // `handle_event` behind the barrier that keeps exceptions out of the loop.
+  platform::EventLoop::Handler loop_handler(const Callback& callback);
   void handle_event(platform::ShellEvent event, platform::ControlFlow& flow,
                     const Callback& callback);
   void handle_posted(PostedPayload& payload, platform::ControlFlow& flow, const Callback& callback);

@@ -7,6 +7,7 @@
 #include "runtime/platform/window_system.h"
 #include "runtime/posted.h"
 #include "utils/fatal.h"
+#include "utils/guard_user_call.h"
 #include "utils/log.h"
 #include "utils/try.h"
 
@@ -206,9 +207,12 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
   }
 
   for (auto& [scheme, handler] : pending.uri_scheme_protocols) {
-    native.custom_protocols[scheme] = [handler, label](platform::HttpRequest request,
-                                                       std::unique_ptr<platform::Responder> responder) {
-      handler(label, std::move(request), std::move(responder));
+    native.custom_protocols[scheme] = [handler, label, scheme](
+                                          platform::HttpRequest request,
+                                          std::unique_ptr<platform::Responder> responder) {
+      // A handler that throws has dropped the responder, which answers with an error status.
+      (void)guard_user_call([&] { return "the handler of the URI scheme " + scheme; },
+                            [&] { handler(label, std::move(request), std::move(responder)); });
     };
   }
 
@@ -220,8 +224,10 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
                     webview_id](platform::HttpRequest request) {
       auto context = weak_context.lock();
       if (!context) return;
-      ipc(DetachedWebview{label, WebviewDispatch(context, shared_window_id, webview_id)},
-          std::move(request));
+      (void)guard_user_call("the message channel handler", [&] {
+        ipc(DetachedWebview{label, WebviewDispatch(context, shared_window_id, webview_id)},
+            std::move(request));
+      });
     };
   }
   if (pending.navigation_handler) {
@@ -231,7 +237,9 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
         log::debug(k_target, "navigation to an unreadable URL refused: {}", text);
         return false;
       }
-      return navigation(*url);
+      // A handler that throws has not allowed the navigation.
+      return guard_user_call("the navigation handler", [&] { return navigation(*url); })
+          .value_or(false);
     };
   }
   if (pending.new_window_handler) {
@@ -240,7 +248,10 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
       using Kind = platform::NewWindowResponse::Kind;
       auto url = Url::parse(text);
       if (!url) return {Kind::Deny, nullptr};
-      const NewWindowResponse response = new_window(*url);
+      const NewWindowResponse response =
+          guard_user_call("the new-window handler", [&] {
+            return new_window(*url);
+          }).value_or(NewWindowResponse{NewWindowResponse::Kind::Deny, 0});
       if (response.kind == NewWindowResponse::Kind::Allow) return {Kind::Allow, nullptr};
       if (response.kind == NewWindowResponse::Kind::Deny) return {Kind::Deny, nullptr};
       auto context = weak_context.lock();
@@ -272,24 +283,35 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
   if (pending.on_page_load_handler) {
     handlers.page_load = [page_load = pending.on_page_load_handler](platform::PageLoadEvent event,
                                                                     const std::string& text) {
-      if (auto url = Url::parse(text)) page_load(*url, event);
+      if (auto url = Url::parse(text)) {
+        (void)guard_user_call("the page-load handler", [&] { page_load(*url, event); });
+      }
     };
   }
   if (pending.document_title_changed_handler) {
-    handlers.document_title_changed = pending.document_title_changed_handler;
+    handlers.document_title_changed =
+        [changed = pending.document_title_changed_handler](const std::string& title) {
+          (void)guard_user_call("the document-title handler", [&] { changed(title); });
+        };
   }
   if (pending.download_handler) {
     handlers.download_started = [download = pending.download_handler](const std::string& text,
                                                                       std::string& destination) {
       auto url = Url::parse(text);
       if (!url) return false;
-      return download(download_event::Requested{*url, &destination});
+      return guard_user_call("the download handler",
+                             [&] {
+                               return download(download_event::Requested{*url, &destination});
+                             })
+          .value_or(false);
     };
     handlers.download_completed = [download = pending.download_handler](
                                       const std::string& text, std::optional<std::string> path,
                                       bool success) {
       if (auto url = Url::parse(text)) {
-        download(download_event::Finished{*url, std::move(path), success});
+        (void)guard_user_call("the download handler", [&] {
+          download(download_event::Finished{*url, std::move(path), success});
+        });
       }
     };
   }

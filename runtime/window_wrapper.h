@@ -18,7 +18,8 @@
 namespace arvel::runtime {
 
 // Listener id to callback. Listeners are added from any thread (always by a posted message) and
-// called on the main thread with the map locked.
+// called on the main thread from a copy of the map, taken under its lock and released before the
+// first call. Lock order: taken alone.
 template <typename Listener>
 struct ListenerMap {
   std::mutex mutex;

@@ -26,6 +26,7 @@
 #include "core/window/window_plugin.h"
 #include "runtime/platform/app_chrome.h"
 #include "utils/fatal.h"
+#include "utils/guard_user_call.h"
 #include "utils/try.h"
 #include "utils/z85.h"
 
@@ -236,8 +237,9 @@ Result<void> App::setup() {
   }
   m_handle.manager().setup_assets(m_handle);
   if (auto hook = std::exchange(m_setup, nullptr)) {
-    if (auto done = hook(*this); !done)
-      return std::unexpected(error::Setup{done.error().message()});
+    auto done = guard_user_call("the setup hook", [&] { return hook(*this); });
+    if (!done) return std::unexpected(error::Setup{std::move(done.error())});
+    if (!*done) return std::unexpected(error::Setup{done->error().message()});
   }
   return {};
 }
@@ -249,7 +251,8 @@ void App::handle(runtime::RunEvent event, const RunCallback& callback) {
     if (auto done = setup(); !done) fatal("Failed to setup app: " + done.error().message());
   }
   const RunEvent converted = on_event_loop_event(std::move(event));
-  callback(m_handle, converted);
+  // The clean-up runs whatever the callback does.
+  (void)guard_user_call("the application's run callback", [&] { callback(m_handle, converted); });
   if (exit) m_handle.cleanup_before_exit();
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "utils/guard_user_call.h"
+
 namespace arvel::task_runtime {
 namespace {
 
@@ -19,6 +21,11 @@ asio::thread_pool& pool() {
 
 }  // namespace
 
-void post(std::function<void()> task) { asio::post(pool(), std::move(task)); }
+void post(std::function<void()> task) {
+  // A task that throws would end the pool's thread and the process with it.
+  asio::post(pool(), [task = std::move(task)] {
+    (void)guard_user_call("a task on the task runtime", task);
+  });
+}
 
 }  // namespace arvel::task_runtime

@@ -8,13 +8,36 @@
 #include "core/manager/webview_manager.h"
 #include "core/scripts/event_scripts.h"
 #include "core/webview/webview.h"
+#include "utils/guard_user_call.h"
 
 namespace arvel {
 namespace {
 
+// A filter may be the caller's own (`emit_filter`): one that throws lets nothing pass.
 bool passes(const TargetFilter& filter, const EventTarget& target) {
-  return !filter || target.kind == EventTarget::Kind::Any || filter(target);
+  if (!filter || target.kind == EventTarget::Kind::Any) return true;
+  return guard_user_call("an event target filter", [&] { return filter(target); }).value_or(false);
 }
+
+// Lets the native handler table go when the thread that owns it leaves, however it leaves.
+class ReleaseOnExit {
+ public:
+  ReleaseOnExit(std::mutex& mutex, bool& busy) : m_mutex(mutex), m_busy(busy) {}
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+  ~ReleaseOnExit() {
+    if (!m_armed) return;
+    std::lock_guard lock(m_mutex);
+    m_busy = false;
+  }
+  // The owner released the table itself.
+  void disarm() { m_armed = false; }
+
+ private:
+  std::mutex& m_mutex;
+  bool& m_busy;
+  bool m_armed = true;
+};
 
 // A filter for the listeners of one window or web view: `kind` or `WebviewWindow` of `label`.
 TargetFilter own_listeners(EventTarget::Kind kind, std::string label) {
@@ -37,6 +60,7 @@ void Listeners::run_or_queue(Pending operation) {
     }
     m_handlers_busy = true;
   }
+  ReleaseOnExit release(m_pending_mutex, m_handlers_busy);
   apply(operation);
   // Work off what arrived meanwhile (from the handlers just called or from other threads), then
   // let the table go. Taking the queue and clearing the flag happen under one lock, so nothing
@@ -47,6 +71,7 @@ void Listeners::run_or_queue(Pending operation) {
       std::lock_guard lock(m_pending_mutex);
       if (m_pending.empty()) {
         m_handlers_busy = false;
+        release.disarm();
         return;
       }
       pending.swap(m_pending);
@@ -73,7 +98,10 @@ void Listeners::apply(Pending& operation) {
           // queued), so the map does not change while it is walked.
           for (const auto& [id, handler] : it->second) {
             if (!passes(op.filter, handler.target)) continue;
-            handler.callback(Event{id, op.payload});
+            // One handler that throws is logged; the others still get the event.
+            (void)guard_user_call("an event handler", [&] {
+              handler.callback(Event{id, op.payload});
+            });
           }
         }
       },
@@ -148,14 +176,23 @@ Result<void> Listeners::emit_js(std::string_view event, const std::string& paylo
                                 const TargetFilter& filter) {
   // Registry order; the registry lock is held only while the snapshot is taken.
   const std::vector<Webview> webviews = m_webviews.all();
-  std::lock_guard lock(m_web_mutex);
-  for (const auto& webview : webviews) {
-    auto by_label = m_web_listeners.find(webview.label());
-    if (by_label == m_web_listeners.end()) continue;
-    auto by_event = by_label->second.find(event);
-    if (by_event == by_label->second.end()) continue;
+  // The listeners of each web view, copied under the lock; the filter (possibly the caller's)
+  // runs after it is released.
+  std::vector<std::pair<const Webview*, std::map<EventId, EventTarget>>> listening;
+  {
+    std::lock_guard lock(m_web_mutex);
+    for (const auto& webview : webviews) {
+      auto by_label = m_web_listeners.find(webview.label());
+      if (by_label == m_web_listeners.end()) continue;
+      auto by_event = by_label->second.find(event);
+      if (by_event == by_label->second.end()) continue;
+      listening.emplace_back(&webview, by_event->second);
+    }
+  }
+  for (const auto& [webview_ptr, listeners] : listening) {
+    const Webview& webview = *webview_ptr;
     std::vector<EventId> ids;
-    for (const auto& [id, target] : by_event->second) {
+    for (const auto& [id, target] : listeners) {
       if (passes(filter, target)) ids.push_back(id);
     }
     // A page with listeners of the event gets the script even when none of them passes.

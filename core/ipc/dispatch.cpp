@@ -9,6 +9,7 @@
 #include "core/ipc/runtime_authority.h"
 #include "core/manager/app_manager.h"
 #include "core/manager/webview_manager.h"
+#include "utils/guard_user_call.h"
 
 namespace arvel {
 namespace {
@@ -63,19 +64,25 @@ void on_message(const Webview& webview, InvokeRequest request, OwnedInvokeRespon
     const std::string plugin(access->plugin);
     const std::string command(access->command);
     invoke.message.command = command;
-    auto target = manager.plugins().find(plugin);
-    if (!target) {
-      invoke.resolver.reject("plugin " + plugin + " not found");
-      return;
-    }
     const InvokeResolver resolver_copy = invoke.resolver;
-    if (!target->extend_api(invoke)) resolver_copy.reject("Command " + command + " not found");
+    const auto handled = manager.plugins().extend_api(plugin, invoke);
+    if (!handled) {
+      resolver_copy.reject("plugin " + plugin + " not found");
+    } else if (!*handled) {
+      resolver_copy.reject("Command " + command + " not found");
+    }
     return;
   }
 
   const InvokeResolver resolver_copy = invoke.resolver;
   const auto& handler = manager.invoke_handler();
-  if (!handler || !handler(invoke)) {
+  if (!handler) return resolver_copy.reject("Command " + request.command + " not found");
+  // The application's own handler: one that throws has answered with the exception's text.
+  auto handled =
+      guard_user_call("the application's command handler", [&] { return handler(invoke); });
+  if (!handled) {
+    resolver_copy.reject(std::move(handled.error()));
+  } else if (!*handled) {
     resolver_copy.reject("Command " + request.command + " not found");
   }
 }

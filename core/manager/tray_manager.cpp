@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "utils/guard_user_call.h"
+
 namespace arvel {
 
 void TrayManager::add(TrayIcon tray) {
@@ -59,7 +61,9 @@ void TrayManager::dispatch(const AppHandle& app, const TrayIconEvent& event) con
     std::lock_guard lock(m_listeners_mutex);
     listeners = m_listeners;
   }
-  for (const auto& listener : listeners) listener(app, event);
+  for (const auto& listener : listeners) {
+    (void)guard_user_call("a tray listener", [&] { listener(app, event); });
+  }
   auto tray = get_by_id(event.id);
   if (!tray) return;
   TrayIconHandler handler;
@@ -69,7 +73,7 @@ void TrayManager::dispatch(const AppHandle& app, const TrayIconEvent& event) con
     if (it == m_handlers.end()) return;
     handler = it->second;
   }
-  handler(*tray, event);
+  (void)guard_user_call("a tray icon's listener", [&] { handler(*tray, event); });
 }
 
 }  // namespace arvel

@@ -7,6 +7,7 @@
 #include "core/window/window.h"
 #include "runtime/platform/app_chrome.h"
 #include "runtime/runtime_context.h"
+#include "utils/guard_user_call.h"
 #include "utils/try.h"
 
 namespace arvel {
@@ -81,9 +82,13 @@ void release_menu_if_unused(const AppHandle& app, const MenuId& id) {
 
 void dispatch_menu_event(const AppHandle& app, const MenuEvent& event) {
   MenuManager& menus = app.manager().menus();
-  for (const auto& listener : menus.global_listeners()) listener(app, event);
+  for (const auto& listener : menus.global_listeners()) {
+    (void)guard_user_call("a menu listener", [&] { listener(app, event); });
+  }
   for (const auto& [label, listener] : menus.window_listeners()) {
-    if (auto window = app.get_window(label)) listener(*window, event);
+    if (auto window = app.get_window(label)) {
+      (void)guard_user_call("a window menu listener", [&] { listener(*window, event); });
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "core/manager/webview_manager.h"
 #include "core/protocol/webview_url.h"
 #include "core/scripts/script_assembly.h"
+#include "utils/guard_user_call.h"
 #include "utils/log.h"
 #include "utils/try.h"
 
@@ -181,9 +182,16 @@ Result<runtime::PendingWebview> WebviewBuilder::into_pending_webview(
     auto webview = app.get_webview(label);
     if (!webview) return;
     const PageLoadPayload payload{url, event};
-    if (const auto& handler = app.manager().webviews().on_page_load()) handler(*webview, payload);
+    // Each is guarded on its own, so that one that throws does not keep the event from the rest.
+    if (const auto& handler = app.manager().webviews().on_page_load()) {
+      (void)guard_user_call("the application's page-load handler",
+                            [&] { handler(*webview, payload); });
+    }
     app.manager().plugins().on_page_load(*webview, payload);
-    if (creator) creator(*webview, payload);
+    if (creator) {
+      (void)guard_user_call("the web view's page-load handler",
+                            [&] { creator(*webview, payload); });
+    }
   };
   // The application's handlers, each given the registered web view (the new-window handler
   // needs none).

@@ -91,17 +91,23 @@ struct WebviewHandlers {
   std::function<bool(DragDropEvent)> drag_drop;
 };
 
+using CookiesDone = std::function<void(std::expected<std::vector<Cookie>, std::string>)>;
+using CookieChangeDone = std::function<void(std::expected<void, std::string>)>;
+
 // One native web view. Every member runs on the main thread.
 class NativeWebview {
  public:
   virtual ~NativeWebview() = default;
 
   virtual std::expected<void, std::string> evaluate_script(const std::string& script) = 0;
-  [[nodiscard]] virtual std::expected<std::vector<Cookie>, std::string> cookies_for_url(
-      const std::string& url) = 0;
-  [[nodiscard]] virtual std::expected<std::vector<Cookie>, std::string> cookies() = 0;
-  virtual std::expected<void, std::string> set_cookie(const Cookie& cookie) = 0;
-  virtual std::expected<void, std::string> delete_cookie(const Cookie& cookie) = 0;
+  // Cookies live in the web context's store, which answers asynchronously: `done` runs on the
+  // main thread with the outcome (the shell's text on failure), possibly before the call returns
+  // and possibly on a later turn of the loop. It runs at most once; a web view that goes away
+  // first may drop it. Nothing here turns the loop while it waits.
+  virtual void cookies_for_url(const std::string& url, CookiesDone done) = 0;
+  virtual void cookies(CookiesDone done) = 0;
+  virtual void set_cookie(const Cookie& cookie, CookieChangeDone done) = 0;
+  virtual void delete_cookie(const Cookie& cookie, CookieChangeDone done) = 0;
   virtual std::expected<void, std::string> load_url(const std::string& url) = 0;
   virtual std::expected<void, std::string> reload() = 0;
   virtual std::expected<void, std::string> print() = 0;

@@ -50,6 +50,22 @@ TEST_F(BridgeE2E, ARefusedCommandRejectsWithTheAclText) {
             "Command plugin:app|app_show not allowed by ACL");
 }
 
+// A plugin's command handler that throws: the page's promise is rejected with the exception's
+// text, and the bridge goes on answering.
+TEST_F(BridgeE2E, AThrowingCommandHandlerRejectsAndTheBridgeGoesOn) {
+  const Json result = run(R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    const settle = (p) => p.then((v) => ['resolved', v], (e) => ['rejected', e]);
+    return settle(internals.invoke('plugin:bridge|throw'))
+      .then((first) => settle(internals.invoke('plugin:bridge|throw'))
+        .then((second) => settle(internals.invoke('plugin:bridge|echo', { value: 'still here' }))
+          .then((after) => [first, second, after])));
+  )");
+  EXPECT_EQ(result, Json::parse(R"([["rejected", "the bridge plugin threw"],
+                                    ["rejected", "the bridge plugin threw"],
+                                    ["resolved", "still here"]])"));
+}
+
 TEST_F(BridgeE2E, AChannelStreamsMessagesThatThePageReassemblesInOrder) {
   const Json received = run(R"(
     return window.streamMessages(100).then((messages) => messages.map((m) =>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 #include "runtime/platform/app_chrome.h"
@@ -8,6 +9,7 @@
 #include "runtime/runtime_context.h"
 #include "runtime/window_creation.h"
 #include "tests/runtime/runtime_fixture.h"
+#include "tests/support/watchdog.h"
 #include "utils/log.h"
 
 namespace arvel::runtime::testing {
@@ -54,15 +56,17 @@ TEST_F(RuntimeTest, CallsRunOnTheMainThreadAndKeepTheShellsErrorText) {
   pump();
   DetachedWindow window = create_window("main");
   const WebviewDispatch& webview = window.webview->dispatcher;
-  const auto expected_text = Url::parse("no url").error().message();
+  const std::string expected_text = "the shell said no";
   for (const bool from_worker : {false, true}) {
     SCOPED_TRACE(from_worker ? "from a worker" : "on the main thread");
     RuntimeResult<std::thread::id> ran_on = std::unexpected(RuntimeError(RuntimeError::Kind::Json));
-    RuntimeResult<std::vector<platform::Cookie>> cookies;
+    RuntimeResult<int> refused;
     std::atomic<bool> done = false;
     auto calls = [&] {
       ran_on = window.dispatcher.call([](WindowAccess&) { return std::this_thread::get_id(); });
-      cookies = webview.get(&platform::NativeWebview::cookies_for_url, std::string("no url"));
+      refused = webview.call([&](WebviewAccess&) -> std::expected<int, std::string> {
+        return std::unexpected(expected_text);
+      });
       done = true;
     };
     if (from_worker) {
@@ -74,9 +78,63 @@ TEST_F(RuntimeTest, CallsRunOnTheMainThreadAndKeepTheShellsErrorText) {
     }
     ASSERT_TRUE(ran_on);
     EXPECT_EQ(*ran_on, runtime().context()->main_thread_id());
-    ASSERT_FALSE(cookies);
-    EXPECT_EQ(cookies.error().kind(), RuntimeError::Kind::Shell);
-    EXPECT_EQ(cookies.error().message(), expected_text);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().kind(), RuntimeError::Kind::Shell);
+    EXPECT_EQ(refused.error().message(), expected_text);
+  }
+}
+
+// The cookie store and the data stores answer on a later turn of the loop. A worker waits for
+// the answer; the main thread, whose loop has to give it, is refused at once instead of waiting
+// for ever or turning the loop inside the call.
+TEST_F(RuntimeTest, AsynchronousStoresAnswerWorkersAndRefuseToBlockTheMainThread) {
+  const arvel::testing::Watchdog watchdog("calls to the asynchronous stores");
+  headless::HeadlessOptions options;
+  options.data_stores = {platform::DataStoreIdentifier{}};
+  start(options);
+  pump();
+  DetachedWindow window = create_window("main");
+  const WebviewDispatch& webview = window.webview->dispatcher;
+  platform::Cookie cookie;
+  cookie.name = "session";
+  cookie.value = "abc";
+  cookie.domain = "example.com";
+
+  for (const bool from_worker : {false, true}) {
+    SCOPED_TRACE(from_worker ? "from a worker" : "on the main thread");
+    RuntimeResult<std::vector<platform::Cookie>> all, for_url, unreadable;
+    RuntimeResult<std::vector<platform::DataStoreIdentifier>> stores;
+    std::atomic<bool> done = false;
+    auto calls = [&] {
+      EXPECT_TRUE(webview.set_cookie(cookie));
+      all = webview.cookies();
+      for_url = webview.cookies_for_url("https://example.com/");
+      unreadable = webview.cookies_for_url("no url");
+      stores = handle().fetch_data_store_identifiers();
+      done = true;
+    };
+    if (from_worker) {
+      std::thread worker(calls);
+      pump_until([&] { return done.load(); });
+      worker.join();
+      ASSERT_TRUE(all && for_url && stores);
+      EXPECT_EQ(*all, std::vector<platform::Cookie>{cookie});
+      EXPECT_EQ(*for_url, std::vector<platform::Cookie>{cookie});
+      EXPECT_EQ(stores->size(), 1u);
+      ASSERT_FALSE(unreadable);
+      EXPECT_EQ(unreadable.error().message(), Url::parse("no url").error().message());
+    } else {
+      calls();
+      for (const auto* refused : {&all, &for_url, &unreadable}) {
+        ASSERT_FALSE(*refused);
+        EXPECT_EQ(refused->error().kind(), RuntimeError::Kind::WouldBlockMainThread);
+      }
+      ASSERT_FALSE(stores);
+      EXPECT_EQ(stores.error().message(),
+                "cannot wait on the main thread for an answer the event loop gives later; make "
+                "this call from another thread");
+      pump();  // the store's late answers go nowhere
+    }
   }
 }
 
@@ -282,6 +340,103 @@ TEST_F(RuntimeTest, WindowEventsReachListenersAndTheApplication) {
   const auto app_events = events_of<run_events::WindowEvent>();
   ASSERT_FALSE(app_events.empty());
   EXPECT_EQ(app_events.front().label, "main");
+}
+
+// Listeners are the program's code: run with no lock of the runtime held, they may create
+// windows and add listeners from inside a call, and one that throws is logged while the others
+// and the loop go on.
+TEST_F(RuntimeTest, WindowListenersMayThrowCreateWindowsAndListen) {
+  const arvel::testing::Watchdog watchdog("window listeners that call back into the runtime");
+  auto sink = log::CapturingSink::install();
+  pump();
+  DetachedWindow window = create_window("main");
+  std::vector<std::string> seen;
+  std::optional<DetachedWindow> opened;
+  window.dispatcher.on_window_event([](const WindowEvent&) { throw std::runtime_error("boom"); });
+  window.dispatcher.on_window_event([&](const WindowEvent& e) {
+    if (std::holds_alternative<window_events::CloseRequested>(e)) {
+      seen.push_back("close requested");
+      std::get<window_events::CloseRequested>(e).signal->send(true);
+      return;
+    }
+    if (!std::holds_alternative<window_events::Resized>(e) || opened) return;
+    seen.push_back("resized");
+    opened = create_window("from-listener");
+    window.dispatcher.on_window_event([&](const WindowEvent& later) {
+      if (std::holds_alternative<window_events::CloseRequested>(later)) seen.push_back("added");
+    });
+  });
+  pump();
+  loop().windows().front()->simulate_resize({1000, 700});
+  pump();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->dispatcher.get(&NativeWindow::title));  // it exists
+  EXPECT_EQ(seen, (std::vector<std::string>{"resized"}));
+
+  // The close request reaches the listener after the thrower, which keeps the window open.
+  ASSERT_TRUE(window.dispatcher.close());
+  pump();
+  pump();
+  sink->uninstall();
+  EXPECT_EQ(seen, (std::vector<std::string>{"resized", "close requested", "added"}));
+  EXPECT_TRUE(window.dispatcher.get(&NativeWindow::flag, WindowFlag::Visible));
+  EXPECT_TRUE(sink->contains(log::Level::Error, "a window listener threw: boom"));
+}
+
+// The handlers a web view calls from the shell's callbacks (under the toolkit's C frames on the
+// real shell) may throw: each failure is logged and answered the safe way, and the web view goes
+// on working.
+TEST_F(RuntimeTest, WebviewHandlersThatThrowAreAnsweredSafely) {
+  auto sink = log::CapturingSink::install();
+  pump();
+  int throws = 0;
+  auto boom = [&throws] {
+    ++throws;
+    throw std::runtime_error("handler failed");
+  };
+  PendingWindow pending = pending_window("main");
+  PendingWebview webview = pending_webview("main");
+  webview.uri_scheme_protocols["app"] = [&](const std::string&, platform::HttpRequest,
+                                            std::unique_ptr<platform::Responder>) { boom(); };
+  webview.navigation_handler = [&](const Url& url) {
+    if (url.as_str().ends_with("/bad")) boom();
+    return true;
+  };
+  webview.on_page_load_handler = [&](const Url&, platform::PageLoadEvent) { boom(); };
+  webview.new_window_handler = [&](const Url&) -> NewWindowResponse {
+    boom();
+    return {};
+  };
+  webview.ipc_handler = [&](DetachedWebview, platform::HttpRequest) { boom(); };
+  webview.document_title_changed_handler = [&](const std::string&) { boom(); };
+  pending.webview = std::move(webview);
+  ASSERT_TRUE(handle().create_window(std::move(pending)));
+  auto native = loop().windows().front()->webviews().front();
+
+  // A scheme handler that throws has dropped its responder: the page gets an error status.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto answer = native->request("app://localhost/", {});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 500);
+  }
+  EXPECT_FALSE(native->navigate("app://localhost/bad"));  // refused
+  EXPECT_TRUE(native->navigate("app://localhost/good"));
+  EXPECT_EQ(native->open_new_window("app://localhost/popup").kind,
+            platform::NewWindowResponse::Kind::Deny);
+  EXPECT_TRUE(native->post_message("hello"));
+  native->set_document_title("title");
+  pump();  // the page load of the allowed navigation
+  EXPECT_FALSE(pump().has_value());
+  sink->uninstall();
+  EXPECT_GE(throws, 7);  // two requests, a navigation, page loads, a window, a message, a title
+  for (const char* what : {"the handler of the URI scheme app threw: handler failed",
+                           "the navigation handler threw: handler failed",
+                           "the page-load handler threw: handler failed",
+                           "the new-window handler threw: handler failed",
+                           "the message channel handler threw: handler failed",
+                           "the document-title handler threw: handler failed"}) {
+    EXPECT_TRUE(sink->contains(log::Level::Error, what)) << what;
+  }
 }
 
 TEST_F(RuntimeTest, BadgeCountIsShownAndCleared) {

@@ -4,17 +4,10 @@
 
 #include "runtime/shells/gtk/g_object_ptr.h"
 #include "runtime/shells/gtk/main_thread.h"
+#include "utils/guard_user_call.h"
 
 namespace arvel::runtime::gtk::cookie_jar {
 namespace {
-
-// The answer of one asynchronous cookie call, filled by its callback.
-struct Answer {
-  bool done = false;
-  GList* cookies = nullptr;  // owned; SoupCookie items
-  bool ok = false;
-  GErrorPtr error;
-};
 
 using SoupCookiePtr = GOwned<SoupCookie, soup_cookie_free>;
 
@@ -25,10 +18,13 @@ struct CookieListDeleter {
 };
 using CookieListPtr = std::unique_ptr<GList, CookieListDeleter>;
 
-void wait(const Answer& answer) {
-  // Nested turns of the main context: other sources keep being served meanwhile.
-  while (!answer.done) g_main_context_iteration(nullptr, TRUE);
-}
+// What travels with one asynchronous call to its completion: the callback that takes the
+// outcome. Owned by the call until WebKit completes it; nothing on the caller's stack is
+// referenced, so the caller returns at once and the loop goes on.
+template <typename Done>
+struct Call {
+  Done done;
+};
 
 platform::Cookie from_soup(SoupCookie* cookie) {
   platform::Cookie result;
@@ -59,99 +55,78 @@ SoupCookiePtr to_soup(const platform::Cookie& cookie, const std::string& default
   return result;
 }
 
-std::expected<std::vector<platform::Cookie>, std::string> collect(Answer& answer) {
-  CookieListPtr list(answer.cookies);
-  if (answer.error) return std::unexpected(error_text(answer.error.get()));
-  std::vector<platform::Cookie> cookies;
+std::expected<std::vector<platform::Cookie>, std::string> collect(GList* cookies, GError* error) {
+  CookieListPtr list(cookies);
+  const GErrorPtr owned(error);
+  if (owned) return std::unexpected(error_text(owned.get()));
+  std::vector<platform::Cookie> result;
   for (GList* item = list.get(); item; item = item->next) {
-    cookies.push_back(from_soup(static_cast<SoupCookie*>(item->data)));
+    result.push_back(from_soup(static_cast<SoupCookie*>(item->data)));
   }
-  return cookies;
+  return result;
 }
 
-std::expected<void, std::string> outcome(const Answer& answer) {
-  if (answer.ok) return {};
-  return std::unexpected(error_text(answer.error.get(), "the cookie manager refused the change"));
+std::expected<void, std::string> outcome(gboolean ok, GError* error) {
+  const GErrorPtr owned(error);
+  if (ok) return {};
+  return std::unexpected(error_text(owned.get(), "the cookie manager refused the change"));
+}
+
+// Completion of a cookie-list call: `finish` is the matching `..._finish` function.
+template <GList* (*finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
+void list_ready(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Call<platform::CookiesDone>> call(
+      static_cast<Call<platform::CookiesDone>*>(data));
+  GError* error = nullptr;
+  GList* cookies = finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  auto result_list = collect(cookies, error);
+  // Under a C frame: nothing the callback throws may leave it.
+  (void)guard_user_call("a cookie callback", [&] { call->done(std::move(result_list)); });
+}
+
+// Completion of a cookie-change call.
+template <gboolean (*finish)(WebKitCookieManager*, GAsyncResult*, GError**)>
+void change_ready(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Call<platform::CookieChangeDone>> call(
+      static_cast<Call<platform::CookieChangeDone>*>(data));
+  GError* error = nullptr;
+  const gboolean ok = finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
+  auto changed = outcome(ok, error);
+  (void)guard_user_call("a cookie callback", [&] { call->done(std::move(changed)); });
 }
 
 }  // namespace
 
-std::expected<std::vector<platform::Cookie>, std::string> for_url(WebKitCookieManager* manager,
-                                                                  const std::string& url) {
+void for_url(WebKitCookieManager* manager, const std::string& url, platform::CookiesDone done) {
   assert_main_thread("cookie_jar::for_url");
-  Answer answer;
-  webkit_cookie_manager_get_cookies(
-      manager, url.c_str(), nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        GError* error = nullptr;
-        a->cookies =
-            webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-        a->error.reset(error);
-        a->done = true;
-      },
-      &answer);
-  wait(answer);
-  return collect(answer);
+  webkit_cookie_manager_get_cookies(manager, url.c_str(), nullptr,
+                                    list_ready<webkit_cookie_manager_get_cookies_finish>,
+                                    new Call<platform::CookiesDone>{std::move(done)});
 }
 
-std::expected<std::vector<platform::Cookie>, std::string> all(WebKitCookieManager* manager) {
+void all(WebKitCookieManager* manager, platform::CookiesDone done) {
   assert_main_thread("cookie_jar::all");
-  Answer answer;
-  webkit_cookie_manager_get_all_cookies(
-      manager, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        GError* error = nullptr;
-        a->cookies = webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(source),
-                                                                  result, &error);
-        a->error.reset(error);
-        a->done = true;
-      },
-      &answer);
-  wait(answer);
-  return collect(answer);
+  webkit_cookie_manager_get_all_cookies(manager, nullptr,
+                                        list_ready<webkit_cookie_manager_get_all_cookies_finish>,
+                                        new Call<platform::CookiesDone>{std::move(done)});
 }
 
-std::expected<void, std::string> add(WebKitCookieManager* manager, const platform::Cookie& cookie,
-                                     const std::string& default_domain) {
+void add(WebKitCookieManager* manager, const platform::Cookie& cookie,
+         const std::string& default_domain, platform::CookieChangeDone done) {
   assert_main_thread("cookie_jar::add");
   const SoupCookiePtr soup = to_soup(cookie, default_domain);
-  Answer answer;
-  webkit_cookie_manager_add_cookie(
-      manager, soup.get(), nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        GError* error = nullptr;
-        a->ok =
-            webkit_cookie_manager_add_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
-        a->error.reset(error);
-        a->done = true;
-      },
-      &answer);
-  wait(answer);
-  return outcome(answer);
+  webkit_cookie_manager_add_cookie(manager, soup.get(), nullptr,
+                                   change_ready<webkit_cookie_manager_add_cookie_finish>,
+                                   new Call<platform::CookieChangeDone>{std::move(done)});
 }
 
-std::expected<void, std::string> remove(WebKitCookieManager* manager,
-                                        const platform::Cookie& cookie,
-                                        const std::string& default_domain) {
+void remove(WebKitCookieManager* manager, const platform::Cookie& cookie,
+            const std::string& default_domain, platform::CookieChangeDone done) {
   assert_main_thread("cookie_jar::remove");
   const SoupCookiePtr soup = to_soup(cookie, default_domain);
-  Answer answer;
-  webkit_cookie_manager_delete_cookie(
-      manager, soup.get(), nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* a = static_cast<Answer*>(data);
-        GError* error = nullptr;
-        a->ok = webkit_cookie_manager_delete_cookie_finish(WEBKIT_COOKIE_MANAGER(source), result,
-                                                           &error);
-        a->error.reset(error);
-        a->done = true;
-      },
-      &answer);
-  wait(answer);
-  return outcome(answer);
+  webkit_cookie_manager_delete_cookie(manager, soup.get(), nullptr,
+                                      change_ready<webkit_cookie_manager_delete_cookie_finish>,
+                                      new Call<platform::CookieChangeDone>{std::move(done)});
 }
 
 }  // namespace arvel::runtime::gtk::cookie_jar

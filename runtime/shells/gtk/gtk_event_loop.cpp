@@ -19,7 +19,7 @@ GtkEventLoop::GtkEventLoop(std::shared_ptr<EventQueue> events)
 }
 
 GtkEventLoop::~GtkEventLoop() {
-  m_proxy_target->closed.store(true);
+  m_proxy_target->close();
   m_events->close();
 }
 
@@ -32,8 +32,8 @@ void GtkEventLoop::deliver(const Handler& handler, platform::ShellEvent event) {
 }
 
 bool GtkEventLoop::deliver_queued(const Handler& handler) {
-  // A handler that turns the main context itself (a synchronous cookie query) leaves what
-  // arrives meanwhile to the loop, which delivers it after the handler returned.
+  // Not re-entered: a handler that turned the main context itself would leave what arrives
+  // meanwhile to the loop, which delivers it after the handler returned.
   if (m_delivering) return false;
   m_delivering = true;
   bool any = false;
@@ -65,8 +65,9 @@ void GtkEventLoop::start(const Handler& handler) {
 int GtkEventLoop::finish(const Handler& handler) {
   const int code = m_control_flow.exit_code();
   m_exit_code = code;
-  // From here on posts fail and window events go nowhere.
-  m_proxy_target->closed.store(true);
+  // From here on posts fail and window events go nowhere; posts still on their way are dropped,
+  // which ends the waits of callers whose operation will never run.
+  m_proxy_target->close();
   m_events->close();
   deliver(handler, platform::shell_event::LoopDestroyed{});
   return code;

@@ -293,29 +293,29 @@ std::string GtkNativeWebview::page_host() const {
   return parsed ? to_string(g_uri_get_host(parsed.get())) : std::string();
 }
 
-std::expected<std::vector<platform::Cookie>, std::string> GtkNativeWebview::cookies_for_url(
-    const std::string& url) {
+void GtkNativeWebview::cookies_for_url(const std::string& url, platform::CookiesDone done) {
   assert_main_thread("GtkNativeWebview::cookies_for_url");
-  ARVEL_TRY(check_alive());
-  return cookie_jar::for_url(cookie_manager(), url);
+  if (auto alive = check_alive(); !alive) return done(std::unexpected(std::move(alive).error()));
+  cookie_jar::for_url(cookie_manager(), url, std::move(done));
 }
 
-std::expected<std::vector<platform::Cookie>, std::string> GtkNativeWebview::cookies() {
+void GtkNativeWebview::cookies(platform::CookiesDone done) {
   assert_main_thread("GtkNativeWebview::cookies");
-  ARVEL_TRY(check_alive());
-  return cookie_jar::all(cookie_manager());
+  if (auto alive = check_alive(); !alive) return done(std::unexpected(std::move(alive).error()));
+  cookie_jar::all(cookie_manager(), std::move(done));
 }
 
-std::expected<void, std::string> GtkNativeWebview::set_cookie(const platform::Cookie& cookie) {
+void GtkNativeWebview::set_cookie(const platform::Cookie& cookie, platform::CookieChangeDone done) {
   assert_main_thread("GtkNativeWebview::set_cookie");
-  if (auto alive = check_alive(); !alive) return alive;
-  return cookie_jar::add(cookie_manager(), cookie, page_host());
+  if (auto alive = check_alive(); !alive) return done(std::move(alive));
+  cookie_jar::add(cookie_manager(), cookie, page_host(), std::move(done));
 }
 
-std::expected<void, std::string> GtkNativeWebview::delete_cookie(const platform::Cookie& cookie) {
+void GtkNativeWebview::delete_cookie(const platform::Cookie& cookie,
+                                     platform::CookieChangeDone done) {
   assert_main_thread("GtkNativeWebview::delete_cookie");
-  if (auto alive = check_alive(); !alive) return alive;
-  return cookie_jar::remove(cookie_manager(), cookie, page_host());
+  if (auto alive = check_alive(); !alive) return done(std::move(alive));
+  cookie_jar::remove(cookie_manager(), cookie, page_host(), std::move(done));
 }
 
 std::expected<void, std::string> GtkNativeWebview::load_url(const std::string& url) {

@@ -100,29 +100,35 @@ std::expected<void, std::string> HeadlessWebview::evaluate_script(const std::str
   return {};
 }
 
-std::expected<std::vector<Cookie>, std::string> HeadlessWebview::cookies_for_url(
-    const std::string& url) {
+void HeadlessWebview::cookies_for_url(const std::string& url, platform::CookiesDone done) {
   m_desktop->assert_main_thread();
-  auto parsed = Url::parse(url);
-  if (!parsed) return std::unexpected(parsed.error().message());
-  return m_context->cookies().for_url(*parsed);
+  m_desktop->defer([context = m_context, url, done = std::move(done)] {
+    auto parsed = Url::parse(url);
+    if (!parsed) return done(std::unexpected(parsed.error().message()));
+    done(context->cookies().for_url(*parsed));
+  });
 }
 
-std::expected<std::vector<Cookie>, std::string> HeadlessWebview::cookies() {
+void HeadlessWebview::cookies(platform::CookiesDone done) {
   m_desktop->assert_main_thread();
-  return m_context->cookies().all();
+  m_desktop->defer(
+      [context = m_context, done = std::move(done)] { done(context->cookies().all()); });
 }
 
-std::expected<void, std::string> HeadlessWebview::set_cookie(const Cookie& cookie) {
+void HeadlessWebview::set_cookie(const Cookie& cookie, platform::CookieChangeDone done) {
   m_desktop->assert_main_thread();
-  m_context->cookies().set(cookie);
-  return {};
+  m_desktop->defer([context = m_context, cookie, done = std::move(done)] {
+    context->cookies().set(cookie);
+    done({});
+  });
 }
 
-std::expected<void, std::string> HeadlessWebview::delete_cookie(const Cookie& cookie) {
+void HeadlessWebview::delete_cookie(const Cookie& cookie, platform::CookieChangeDone done) {
   m_desktop->assert_main_thread();
-  m_context->cookies().remove(cookie);
-  return {};
+  m_desktop->defer([context = m_context, cookie, done = std::move(done)] {
+    context->cookies().remove(cookie);
+    done({});
+  });
 }
 
 std::expected<void, std::string> HeadlessWebview::load_url(const std::string& url) {

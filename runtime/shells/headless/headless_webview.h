@@ -54,11 +54,11 @@ class HeadlessWebview final : public platform::NativeWebview,
 
   // NativeWebview.
   std::expected<void, std::string> evaluate_script(const std::string& script) override;
-  [[nodiscard]] std::expected<std::vector<platform::Cookie>, std::string> cookies_for_url(
-      const std::string& url) override;
-  [[nodiscard]] std::expected<std::vector<platform::Cookie>, std::string> cookies() override;
-  std::expected<void, std::string> set_cookie(const platform::Cookie& cookie) override;
-  std::expected<void, std::string> delete_cookie(const platform::Cookie& cookie) override;
+  // The cookie store answers on a later pass of the loop, as a real one does.
+  void cookies_for_url(const std::string& url, platform::CookiesDone done) override;
+  void cookies(platform::CookiesDone done) override;
+  void set_cookie(const platform::Cookie& cookie, platform::CookieChangeDone done) override;
+  void delete_cookie(const platform::Cookie& cookie, platform::CookieChangeDone done) override;
   std::expected<void, std::string> load_url(const std::string& url) override;
   std::expected<void, std::string> reload() override;
   std::expected<void, std::string> print() override;

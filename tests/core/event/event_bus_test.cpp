@@ -6,12 +6,14 @@
 #include <atomic>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "core/event/event_name.h"
 #include "core/event/event_target.h"
 #include "core/event/listeners.h"
 #include "tests/core/event/event_fixture.h"
+#include "utils/log.h"
 
 namespace arvel {
 namespace {
@@ -190,6 +192,39 @@ TEST_F(EventBusTest, AnEmissionFromAnotherThreadDuringADeliveryIsNotLost) {
   worker.join();
   // The thread that held the table delivered the queued emission before letting it go.
   EXPECT_EQ(quick, 1);
+}
+
+// A handler (or a caller's target filter) that throws is logged; the handlers after it still get
+// the event, and the bus is free for the next emission and for listening, on any thread.
+TEST_F(EventBusTest, AThrowingHandlerOrFilterLeavesTheBusWorking) {
+  auto sink = log::CapturingSink::install();
+  std::vector<std::string> seen;
+  ASSERT_TRUE(
+      handle().listen_any("tick", [](const Event&) { throw std::runtime_error("bad handler"); }));
+  ASSERT_TRUE(
+      handle().listen_any("tick", [&](const Event& e) { seen.push_back("after " + e.payload); }));
+  ASSERT_TRUE(handle().listen_any("tick", [](const Event&) { throw 42; }));
+  ASSERT_TRUE(handle().emit("tick", 1));
+  EXPECT_EQ(seen, (std::vector<std::string>{"after 1"}));
+
+  // The bus was released: a listener added now is stored at once, and a second emission, from
+  // another thread, reaches everybody again.
+  ASSERT_TRUE(handle().listen_any("tock", [&](const Event&) { seen.push_back("tock"); }));
+  std::thread([&] { EXPECT_TRUE(handle().emit("tick", 2)); }).join();
+  ASSERT_TRUE(handle().emit("tock"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"after 1", "after 2", "tock"}));
+
+  // A target filter that throws lets nothing through, and nothing else breaks.
+  seen.clear();
+  ASSERT_TRUE(handle().listen("tock", [&](const Event&) { seen.push_back("targeted"); }));
+  ASSERT_TRUE(handle().manager().listeners().emit_filter(
+      "tock", nullptr, [](const EventTarget&) -> bool { throw std::logic_error("bad filter"); }));
+  ASSERT_TRUE(handle().emit("tock"));
+  sink->uninstall();
+  EXPECT_EQ(seen, (std::vector<std::string>{"tock", "tock", "targeted"}));
+  EXPECT_TRUE(sink->contains(log::Level::Error, "an event handler threw: bad handler"));
+  EXPECT_TRUE(sink->contains(log::Level::Error, "an event handler threw: unknown exception"));
+  EXPECT_TRUE(sink->contains(log::Level::Error, "an event target filter threw: bad filter"));
 }
 
 TEST_F(EventBusTest, OnceUnlistenAndTheTargetsOfWindowsAndWebviews) {

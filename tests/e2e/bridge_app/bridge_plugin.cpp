@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,11 @@ std::shared_ptr<Plugin> make_bridge_plugin() {
       .command("resident_kib", Execution::Inline, params(), [] { return resident_kib(); })
       .command("echo", Execution::Inline, params(param::value<json::Value>("value")),
                [](json::Value value) { return value; })
+      // Throws on its way in, from inside the plugin's command handling: the framework answers
+      // the page with the exception's text and goes on.
+      .command("throw", Execution::Inline, params(), []() -> json::Value {
+        throw std::runtime_error("the bridge plugin threw");
+      })
       .command("echo_raw", Execution::Task, params(param::request()),
                [](const InvokeMessage& request) -> std::expected<RawResponse, std::string> {
                  const auto* raw = request.payload.as_raw();

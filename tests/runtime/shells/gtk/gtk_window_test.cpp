@@ -219,6 +219,34 @@ TEST_F(GtkWindowTest, ProxyPostsFromAnyThreadUntilTheLoopEnds) {
   EXPECT_EQ(shell->loop().pump(handler()), 3);
 }
 
+// A post that the loop never ran is dropped when the loop ends: what it carries (a waiting
+// caller's reply end, in the runtime) is released then, not left in the main context for ever.
+TEST_F(GtkWindowTest, PostsTheLoopNeverRanAreDroppedWhenItEnds) {
+  struct Payload : platform::UserPayload {
+    explicit Payload(std::shared_ptr<std::atomic<bool>> dropped) : dropped(std::move(dropped)) {}
+    ~Payload() override { dropped->store(true); }
+    std::shared_ptr<std::atomic<bool>> dropped;
+  };
+  auto proxy = shell->loop().create_proxy();
+  auto first = std::make_shared<std::atomic<bool>>(false);
+  auto late = std::make_shared<std::atomic<bool>>(false);
+  int delivered = 0;
+  on_event = [&](platform::ShellEvent& event, platform::ControlFlow& flow) {
+    if (!std::holds_alternative<platform::shell_event::UserEvent>(event)) return;
+    ++delivered;
+    // The loop ends after this event; a worker posts meanwhile.
+    flow.set_exit(0);
+    std::thread([&] { EXPECT_TRUE(proxy->send(std::make_unique<Payload>(late))); }).join();
+  };
+  ASSERT_TRUE(proxy->send(std::make_unique<Payload>(first)));
+  ASSERT_TRUE(pump_until([&] { return exit_code.has_value(); }));
+  EXPECT_EQ(delivered, 1);  // the first payload, which the fixture keeps
+  EXPECT_TRUE(late->load());
+  EXPECT_FALSE(proxy->send(std::make_unique<Payload>(first)));
+}
+
+// The cookie store answers through callbacks on later turns of the loop; nothing waits inside
+// the calls.
 TEST_F(GtkWindowTest, CookiesRoundTripThroughTheWebContext) {
   auto window = make_window(sized(200, 100));
   auto webview = make_webview(*window, false);
@@ -228,18 +256,48 @@ TEST_F(GtkWindowTest, CookiesRoundTripThroughTheWebContext) {
   cookie.domain = "example.com";
   cookie.path = "/";
   cookie.expires = 4102444800;  // 2100-01-01
-  ASSERT_TRUE(webview->set_cookie(cookie));
+  // Starts `call` with a callback that keeps the outcome, then pumps until it came.
+  auto settle = [&](auto call, auto& outcome) {
+    outcome.reset();
+    call([&outcome](auto result) { outcome.emplace(std::move(result)); });
+    EXPECT_TRUE(pump_until([&] { return outcome.has_value(); }));
+  };
+  std::optional<std::expected<void, std::string>> changed;
+  std::optional<std::expected<std::vector<platform::Cookie>, std::string>> found;
 
-  auto found = webview->cookies_for_url("https://example.com/page");
-  ASSERT_TRUE(found.has_value()) << found.error();
-  ASSERT_EQ(found->size(), 1u);
-  EXPECT_EQ((*found)[0].name, "session");
-  EXPECT_EQ((*found)[0].value, "abc");
-  EXPECT_EQ((*found)[0].expires, cookie.expires);
-  EXPECT_TRUE(webview->cookies_for_url("https://other.org/")->empty());
+  // Neither the answer nor any other source of the main context runs inside the call.
+  bool answered_inside_the_call = false;
+  bool idle_ran = false;
+  g_idle_add(
+      [](gpointer ran) {
+        *static_cast<bool*>(ran) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &idle_ran);
+  webview->set_cookie(cookie, [&](auto result) {
+    answered_inside_the_call = true;
+    changed.emplace(std::move(result));
+  });
+  EXPECT_FALSE(answered_inside_the_call);
+  EXPECT_FALSE(idle_ran);
+  ASSERT_TRUE(pump_until([&] { return changed.has_value() && idle_ran; }));
+  ASSERT_TRUE(*changed) << changed->error();
 
-  ASSERT_TRUE(webview->delete_cookie(cookie));
-  EXPECT_TRUE(webview->cookies()->empty());
+  settle([&](auto done) { webview->cookies_for_url("https://example.com/page", done); }, found);
+  ASSERT_TRUE(found && *found) << (found ? found->error() : "no answer");
+  ASSERT_EQ((*found)->size(), 1u);
+  EXPECT_EQ((**found)[0].name, "session");
+  EXPECT_EQ((**found)[0].value, "abc");
+  EXPECT_EQ((**found)[0].expires, cookie.expires);
+  settle([&](auto done) { webview->cookies_for_url("https://other.org/", done); }, found);
+  ASSERT_TRUE(found && *found);
+  EXPECT_TRUE((*found)->empty());
+
+  settle([&](auto done) { webview->delete_cookie(cookie, done); }, changed);
+  ASSERT_TRUE(changed && *changed);
+  settle([&](auto done) { webview->cookies(done); }, found);
+  ASSERT_TRUE(found && *found);
+  EXPECT_TRUE((*found)->empty());
 }
 
 TEST_F(GtkWindowTest, MonitorsComeFromTheDisplay) {
