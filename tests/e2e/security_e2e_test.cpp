@@ -35,6 +35,24 @@ class SecurityE2E : public PageSuite<> {
     }
     return false;
   }
+
+  // Waits until the main window shows `url` with its bridge. The driver is asked quietly: while
+  // the page changes, a script may find no page to run in.
+  static bool wait_for_page(const std::string& url) {
+    const std::string script = "return window.location.href === " + Json(url).dump() +
+                               " && Boolean(window.__ARVEL_INTERNALS__ &&"
+                               " window.__ARVEL_INTERNALS__.invoke)"
+                               " && document.readyState === 'complete';";
+    for (int i = 0; i < 200; ++i) {
+      const auto ready = s_page->driver().execute(s_page->id(), script);
+      if (ready && *ready == true) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // The bridge plugin's call counter, moved on by one.
+  static int tick() { return s_page->invoke("plugin:bridge|tick").at(1).get<int>(); }
 };
 
 // The page's own invoke key, read from the headers of one of its requests.
@@ -86,6 +104,95 @@ TEST_F(SecurityE2E, APageOfAnotherOriginInTheMainWindowIsRefusedEveryCommand) {
   ASSERT_TRUE(navigate("arvel://localhost/"));
   EXPECT_EQ(s_page->invoke("plugin:bridge|tick"), Json::parse(R"(["ok", 1])"));
   EXPECT_EQ(s_page->invoke("plugin:window|title"), Json::parse(R"(["ok", "Bridge Test"])"));
+}
+
+// A page of another origin keeps sending commands over the message channel while the main window
+// leaves it for a page of the application. Until the new page commits the old page still runs,
+// and for a load the application asks for, the web view names the new URL from its start; each
+// message still counts as the old page's. (A navigation the page sets off leaves the web view's
+// URL alone until the new page commits, in this engine; those cases guard the others.)
+TEST_F(SecurityE2E, APageLeavingForTheApplicationIsRefusedUntilItIsGone) {
+  LoopbackHttpServer server("<!doctype html><title>Leaving</title><p>another origin</p>");
+  ASSERT_GT(server.port(), 0);
+  struct Case {
+    const char* what;
+    bool by_the_page;  // the page sets off the navigation, or the application loads the page
+    std::string go_to;
+    std::string arrive_at;
+  };
+  const Case cases[] = {
+      {"the page navigates to the application's page", true, "arvel://localhost/",
+       "arvel://localhost/"},
+      // A registered scheme is the application's own too; this one answers a second late, so the
+      // old page runs on through a long load.
+      {"the page navigates to a slow page of the application", true, "slow://localhost/",
+       "slow://localhost/"},
+      // The web view names the new URL from the start of a load the application asks for.
+      {"the application loads its page", false, "arvel://localhost/", "arvel://localhost/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(navigate("arvel://localhost/"));
+    const int before = tick();
+    ASSERT_TRUE(navigate(server.url()));
+    run(R"(
+      // The ipc scheme's requests carry the page's own origin; the message channel is the target.
+      window.fetch = () => Promise.reject(new TypeError('blocked'));
+      const internals = window.__ARVEL_INTERNALS__;
+      const burst = () => {
+        for (let i = 0; i < 20; i += 1) internals.invoke('plugin:bridge|tick').catch(() => {});
+        setTimeout(burst, 1);
+      };
+      burst();
+    )");
+    std::this_thread::sleep_for(100ms);
+    if (c.by_the_page) {
+      run("location.href = " + Json(c.go_to).dump() + ";");
+    } else {
+      (void)http("POST", s_page->driver().port(), "/session/" + s_page->id() + "/url",
+                 Json({{"url", c.go_to}}).dump(), 10s);
+    }
+    ASSERT_TRUE(wait_for_page(c.arrive_at));
+    // Messages still on their way have arrived by now.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(tick(), before + 1);
+  }
+}
+
+// A frame of another origin in the application's page, which has come to know the invoke key,
+// sends a command over the message channel both ways a frame could. The web view's URL is the
+// application's; the frame has no message channel to send on.
+TEST_F(SecurityE2E, AFrameOfAnotherOriginHasNoMessageChannel) {
+  LoopbackHttpServer server(R"(<!doctype html><title>Framed</title><script>
+    addEventListener('message', (event) => {
+      const message = JSON.stringify({ cmd: 'plugin:bridge|tick', callback: 1, error: 2,
+        payload: {}, __ARVEL_INVOKE_KEY__: event.data, options: {} });
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      const reached = [];
+      try { window.ipc.postMessage(message); reached.push('ipc'); } catch (error) {}
+      try { handlers.ipc.postMessage(message); reached.push('handler'); } catch (error) {}
+      parent.postMessage(reached, '*');
+    });
+  </script>)");
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(navigate("arvel://localhost/"));
+  const int before = tick();
+  const Json reached = run(std::string("return (async () => {") + k_capture_key +
+                           "const url = " + Json(server.url()).dump() + ";\n" + R"(
+    const frame = document.createElement('iframe');
+    frame.src = url;
+    await new Promise((resolve) => { frame.onload = resolve; document.body.appendChild(frame); });
+    const answer = new Promise((resolve) =>
+      addEventListener('message', (event) => resolve(event.data), { once: true }));
+    frame.contentWindow.postMessage(key, '*');
+    const reached = await answer;
+    // Time for a message to arrive and its command to run.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    frame.remove();
+    return reached;
+  })();)");
+  EXPECT_EQ(reached, Json::array());
+  EXPECT_EQ(tick(), before + 1);
 }
 
 TEST_F(SecurityE2E, TheInvokeKeyIsInNoGlobalOfThePage) {
