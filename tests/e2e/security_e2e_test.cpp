@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/support/loopback_http_server.h"
@@ -53,6 +54,15 @@ class SecurityE2E : public PageSuite<> {
 
   // The bridge plugin's call counter, moved on by one.
   static int tick() { return s_page->invoke("plugin:bridge|tick").at(1).get<int>(); }
+
+  // A WebDriver command of the session; its value, nothing when it failed.
+  static std::optional<Json> webdriver(const std::string& method, const std::string& path,
+                                       const Json& body = Json::object()) {
+    const auto answer = http(method, s_page->driver().port(), "/session/" + s_page->id() + path,
+                             method == "GET" ? "" : body.dump(), 10s);
+    if (!answer || answer->status != 200) return std::nullopt;
+    return Json::parse(answer->body)["value"];
+  }
 };
 
 // The page's own invoke key, read from the headers of one of its requests.
@@ -193,6 +203,80 @@ TEST_F(SecurityE2E, AFrameOfAnotherOriginHasNoMessageChannel) {
   })();)");
   EXPECT_EQ(reached, Json::array());
   EXPECT_EQ(tick(), before + 1);
+}
+
+// A channel body too large for one script is parked for the page to fetch by its id. A page of
+// another origin in a second web view, told the id (or counting its way to it), gets the answer an
+// unknown id gets; the page the body was sent to still receives it whole.
+TEST_F(SecurityE2E, ParkedChannelDataIsFetchedOnlyByItsWebView) {
+  LoopbackHttpServer server("<!doctype html><title>Other Origin</title><p>another origin</p>");
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(navigate("arvel://localhost/"));
+  // The main page streams three messages; the third (9,000 bytes) is parked. The page holds back
+  // its fetch of parked data until the test lets it go, and says which id it asks for.
+  const Json data_id = run(R"(
+    const realFetch = window.fetch;
+    window.heldFetches = [];
+    window.fetch = (url, init) => {
+      const headers = init && init.headers;
+      const id = headers instanceof Headers ? headers.get('Arvel-Channel-Id') : null;
+      if (id === null) return realFetch(url, init);
+      return new Promise((resolve) =>
+        window.heldFetches.push([id, () => resolve(realFetch(url, init))]));
+    };
+    window.streamed = window.streamMessages(3).then((messages) => messages.map((m) =>
+      m instanceof ArrayBuffer ? [m.byteLength, new Uint8Array(m)[0], new Uint8Array(m)[8999]]
+                               : typeof m));
+    return new Promise((resolve) => {
+      const wait = () => (window.heldFetches.length ? resolve(window.heldFetches[0][0])
+                                                    : setTimeout(wait, 20));
+      wait();
+    });
+  )");
+  ASSERT_TRUE(data_id.is_string()) << data_id;
+  const std::uint64_t id = std::stoull(data_id.get<std::string>());
+
+  const auto main_handle = webdriver("GET", "/window");
+  ASSERT_TRUE(main_handle);
+  EXPECT_EQ(s_page->invoke("plugin:webview|create_webview_window",
+                           {{"options", {{"label", "other"}, {"url", server.url()}}}}),
+            Json::parse(R"(["ok", null])"));
+  std::optional<Json> handles;
+  for (int i = 0; i < 100; ++i) {
+    handles = webdriver("GET", "/window/handles");
+    if (handles && handles->size() == 2) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(handles && handles->size() == 2);
+  const Json other = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", other}}));
+  // The id and its neighbours, as a page counting ids would try them.
+  const Json ids = {id, (id + 1) % (1ull << 32), (id + (1ull << 32) - 1) % (1ull << 32)};
+  const Json tried = run("const ids = " + ids.dump() + ";\n" + R"(
+    return new Promise((resolve) => {
+      const ready = () => window.__ARVEL_INTERNALS__ && document.readyState === 'complete';
+      const go = () => {
+        if (!ready()) return setTimeout(go, 20);
+        const internals = window.__ARVEL_INTERNALS__;
+        Promise.all([window.location.origin].concat(ids.map((id) =>
+          internals.invoke('plugin:__ARVEL_CHANNEL__|fetch', null,
+                           { headers: { 'Arvel-Channel-Id': String(id) } })
+            .then((body) => ['fetched', body.byteLength], (error) => error)))).then(resolve);
+      };
+      go();
+    });
+  )");
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *main_handle}}));
+  EXPECT_EQ(tried, Json({server.url().substr(0, server.url().size() - 1), "data not found",
+                         "data not found", "data not found"}));
+
+  const Json received = run(R"(
+    window.heldFetches.forEach(([, release]) => release());
+    return Promise.race([window.streamed,
+                         new Promise((resolve) => setTimeout(() => resolve('not received'), 3000))]);
+  )");
+  EXPECT_EQ(received, Json::parse(R"(["object", "object", [9000, 2, 41]])"));
+  (void)s_page->invoke("plugin:window|destroy", {{"label", "other"}});
 }
 
 TEST_F(SecurityE2E, TheInvokeKeyIsInNoGlobalOfThePage) {
