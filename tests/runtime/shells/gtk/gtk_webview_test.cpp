@@ -182,7 +182,11 @@ TEST_F(GtkWebviewTest, AMessageCarriesTheUrlOfTheDocumentThatPostedIt) {
       parent.postMessage(seen.join(' '), '*');
     </script>)";
     constexpr const char* k_top = R"(<!doctype html><script>
-      addEventListener('message', (event) => window.ipc.postMessage('frame: ' + event.data));
+      addEventListener('message', (event) => {
+        // The engine's handler is not in the page's own script world either.
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        window.ipc.postMessage('frame: ' + event.data + ', top: ' + typeof (handlers && handlers.ipc));
+      });
     </script><iframe src="other://site/frame"></iframe>)";
     responder->respond(
         text_response(200, "text/html", request.uri == "other://site/frame" ? k_frame : k_top));
@@ -206,7 +210,7 @@ TEST_F(GtkWebviewTest, AMessageCarriesTheUrlOfTheDocumentThatPostedIt) {
   pump_for(200ms);
   // Only the top page's report arrived.
   EXPECT_EQ(messages.size(), 1u) << messages.front().text;
-  EXPECT_EQ(messages.back().text, "frame: undefined undefined");
+  EXPECT_EQ(messages.back().text, "frame: undefined undefined, top: undefined");
   EXPECT_EQ(messages.back().url, "other://site/");
 
   // The page keeps posting while the web view waits for the next one.
