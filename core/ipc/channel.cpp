@@ -4,6 +4,8 @@
 
 #include "core/ipc/request_parser.h"
 #include "core/manager/app_manager.h"
+#include "utils/entropy.h"
+#include "utils/fatal.h"
 
 namespace arvel {
 namespace {
@@ -28,16 +30,25 @@ std::string invalid_channel_message(std::string_view text) {
 
 // --- ChannelDataIpcQueue ---
 
-void ChannelDataIpcQueue::insert(std::uint32_t data_id, InvokeResponseBody body) {
+std::uint32_t ChannelDataIpcQueue::park(std::string owner, InvokeResponseBody body) {
   std::lock_guard lock(m_mutex);
-  m_data.insert_or_assign(data_id, std::move(body));
+  // A random id not in use; the queue is far from full, so the first draw nearly always fits.
+  std::uint32_t data_id = 0;
+  do {
+    auto drawn = entropy::next_u32();
+    if (!drawn) fatal("failed to get random bytes");
+    data_id = *drawn;
+  } while (m_data.contains(data_id));
+  m_data.emplace(data_id, Parked{std::move(owner), std::move(body)});
+  return data_id;
 }
 
-std::optional<InvokeResponseBody> ChannelDataIpcQueue::take(std::uint32_t data_id) {
+std::optional<InvokeResponseBody> ChannelDataIpcQueue::take(std::uint32_t data_id,
+                                                            std::string_view requester) {
   std::lock_guard lock(m_mutex);
   auto it = m_data.find(data_id);
-  if (it == m_data.end()) return std::nullopt;
-  InvokeResponseBody body = std::move(it->second);
+  if (it == m_data.end() || it->second.owner != requester) return std::nullopt;
+  InvokeResponseBody body = std::move(it->second.body);
   m_data.erase(it);
   return body;
 }
@@ -97,8 +108,7 @@ Channel Channel::create(const Webview& webview, std::uint32_t id) {
     if (auto inline_script = inline_channel_script(id, index, body)) {
       script = std::move(*inline_script);
     } else {
-      const std::uint32_t data_id = CHANNEL_DATA_COUNTER.fetch_add(1);
-      queue->insert(data_id, std::move(body));
+      const std::uint32_t data_id = queue->park(webview.label(), std::move(body));
       script = fetch_channel_script(id, index, data_id);
     }
     if (auto done = webview.dispatcher().eval_script(std::move(script)); !done) {

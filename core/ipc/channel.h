@@ -31,21 +31,27 @@ struct JavaScriptChannelId {
 [[nodiscard]] std::string invalid_channel_message(std::string_view text);
 
 // Channel bodies too large for one script, parked until the page fetches them. Managed state of
-// every application; each body is fetched once.
+// every application. Each body is kept for the web view it was sent to, under a random id, and
+// is fetched once, by that web view only: a page elsewhere that counts or guesses ids finds
+// nothing.
 class ChannelDataIpcQueue {
  public:
-  void insert(std::uint32_t data_id, InvokeResponseBody body);
-  // Removes and returns the body; nothing when there is none (unknown or already fetched).
-  [[nodiscard]] std::optional<InvokeResponseBody> take(std::uint32_t data_id);
+  // Parks `body` for the web view labelled `owner`; the id to fetch it with.
+  [[nodiscard]] std::uint32_t park(std::string owner, InvokeResponseBody body);
+  // Removes and returns the body if web view `requester` owns it; nothing otherwise (unknown,
+  // already fetched, or another web view's, which stays for its owner).
+  [[nodiscard]] std::optional<InvokeResponseBody> take(std::uint32_t data_id,
+                                                       std::string_view requester);
   [[nodiscard]] std::size_t size() const;
 
  private:
+  struct Parked {
+    std::string owner;
+    InvokeResponseBody body;
+  };
   mutable std::mutex m_mutex;
-  std::map<std::uint32_t, InvokeResponseBody> m_data;
+  std::map<std::uint32_t, Parked> m_data;
 };
-
-// Numbers the parked channel bodies of the process; wraps at 2^32.
-inline std::atomic<std::uint32_t> CHANNEL_DATA_COUNTER{0};
 
 // Bodies below these sizes go into the page by one script evaluation; larger ones are parked and
 // pulled by the page over the ipc scheme, where raw bytes travel without text encoding.

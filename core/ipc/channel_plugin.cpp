@@ -12,7 +12,8 @@ std::expected<InvokeResponseBody, std::string> fetch(const InvokeMessage& reques
   if (!header || !is_visible_header_text(*header)) return std::unexpected("missing channel id header");
   const auto data_id = parse_callback_id(*header);
   if (!data_id) return std::unexpected("missing channel id header");
-  auto body = cache->take(*data_id);
+  // Another web view's data is answered as unknown: the id tells a page nothing.
+  auto body = cache->take(*data_id, request.webview.label());
   if (!body) return std::unexpected("data not found");
   return std::move(*body);
 }

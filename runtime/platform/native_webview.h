@@ -75,7 +75,8 @@ struct WebviewAttributes {
 
 // The framework's callbacks; each is optional. They run on the main thread.
 struct WebviewHandlers {
-  // A text the page sent with `window.ipc.postMessage`: URL of the page, the text as body.
+  // A text the top page sent with `window.ipc.postMessage`: the URL of the document that sent it
+  // (not the web view's, which may already name the next page), the text as body.
   std::function<void(HttpRequest)> ipc;
   // Whether navigation to the URL may proceed.
   std::function<bool(const std::string& url)> navigation;

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/support/loopback_http_server.h"
@@ -34,6 +35,33 @@ class SecurityE2E : public PageSuite<> {
       std::this_thread::sleep_for(50ms);
     }
     return false;
+  }
+
+  // Waits until the main window shows `url` with its bridge. The driver is asked quietly: while
+  // the page changes, a script may find no page to run in.
+  static bool wait_for_page(const std::string& url) {
+    const std::string script = "return window.location.href === " + Json(url).dump() +
+                               " && Boolean(window.__ARVEL_INTERNALS__ &&"
+                               " window.__ARVEL_INTERNALS__.invoke)"
+                               " && document.readyState === 'complete';";
+    for (int i = 0; i < 200; ++i) {
+      const auto ready = s_page->driver().execute(s_page->id(), script);
+      if (ready && *ready == true) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+
+  // The bridge plugin's call counter, moved on by one.
+  static int tick() { return s_page->invoke("plugin:bridge|tick").at(1).get<int>(); }
+
+  // A WebDriver command of the session; its value, nothing when it failed.
+  static std::optional<Json> webdriver(const std::string& method, const std::string& path,
+                                       const Json& body = Json::object()) {
+    const auto answer = http(method, s_page->driver().port(), "/session/" + s_page->id() + path,
+                             method == "GET" ? "" : body.dump(), 10s);
+    if (!answer || answer->status != 200) return std::nullopt;
+    return Json::parse(answer->body)["value"];
   }
 };
 
@@ -86,6 +114,169 @@ TEST_F(SecurityE2E, APageOfAnotherOriginInTheMainWindowIsRefusedEveryCommand) {
   ASSERT_TRUE(navigate("arvel://localhost/"));
   EXPECT_EQ(s_page->invoke("plugin:bridge|tick"), Json::parse(R"(["ok", 1])"));
   EXPECT_EQ(s_page->invoke("plugin:window|title"), Json::parse(R"(["ok", "Bridge Test"])"));
+}
+
+// A page of another origin keeps sending commands over the message channel while the main window
+// leaves it for a page of the application. Until the new page commits the old page still runs,
+// and for a load the application asks for, the web view names the new URL from its start; each
+// message still counts as the old page's. (A navigation the page sets off leaves the web view's
+// URL alone until the new page commits, in this engine; those cases guard the others.)
+TEST_F(SecurityE2E, APageLeavingForTheApplicationIsRefusedUntilItIsGone) {
+  LoopbackHttpServer server("<!doctype html><title>Leaving</title><p>another origin</p>");
+  ASSERT_GT(server.port(), 0);
+  struct Case {
+    const char* what;
+    bool by_the_page;  // the page sets off the navigation, or the application loads the page
+    std::string go_to;
+    std::string arrive_at;
+  };
+  const Case cases[] = {
+      {"the page navigates to the application's page", true, "arvel://localhost/",
+       "arvel://localhost/"},
+      // A registered scheme is the application's own too; this one answers a second late, so the
+      // old page runs on through a long load.
+      {"the page navigates to a slow page of the application", true, "slow://localhost/",
+       "slow://localhost/"},
+      // The web view names the new URL from the start of a load the application asks for.
+      {"the application loads its page", false, "arvel://localhost/", "arvel://localhost/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(navigate("arvel://localhost/"));
+    const int before = tick();
+    ASSERT_TRUE(navigate(server.url()));
+    run(R"(
+      // The ipc scheme's requests carry the page's own origin; the message channel is the target.
+      window.fetch = () => Promise.reject(new TypeError('blocked'));
+      const internals = window.__ARVEL_INTERNALS__;
+      const burst = () => {
+        for (let i = 0; i < 20; i += 1) internals.invoke('plugin:bridge|tick').catch(() => {});
+        setTimeout(burst, 1);
+      };
+      burst();
+    )");
+    std::this_thread::sleep_for(100ms);
+    if (c.by_the_page) {
+      run("location.href = " + Json(c.go_to).dump() + ";");
+    } else {
+      (void)http("POST", s_page->driver().port(), "/session/" + s_page->id() + "/url",
+                 Json({{"url", c.go_to}}).dump(), 10s);
+    }
+    ASSERT_TRUE(wait_for_page(c.arrive_at));
+    // Messages still on their way have arrived by now.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(tick(), before + 1);
+  }
+}
+
+// A frame of another origin in the application's page, which has come to know the invoke key,
+// sends a command over the message channel both ways a frame could. The web view's URL is the
+// application's; the frame has no message channel to send on.
+TEST_F(SecurityE2E, AFrameOfAnotherOriginHasNoMessageChannel) {
+  LoopbackHttpServer server(R"(<!doctype html><title>Framed</title><script>
+    addEventListener('message', (event) => {
+      const message = JSON.stringify({ cmd: 'plugin:bridge|tick', callback: 1, error: 2,
+        payload: {}, __ARVEL_INVOKE_KEY__: event.data, options: {} });
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      const reached = [];
+      try { window.ipc.postMessage(message); reached.push('ipc'); } catch (error) {}
+      try { handlers.ipc.postMessage(message); reached.push('handler'); } catch (error) {}
+      parent.postMessage(reached, '*');
+    });
+  </script>)");
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(navigate("arvel://localhost/"));
+  const int before = tick();
+  const Json reached = run(std::string("return (async () => {") + k_capture_key +
+                           "const url = " + Json(server.url()).dump() + ";\n" + R"(
+    const frame = document.createElement('iframe');
+    frame.src = url;
+    await new Promise((resolve) => { frame.onload = resolve; document.body.appendChild(frame); });
+    const answer = new Promise((resolve) =>
+      addEventListener('message', (event) => resolve(event.data), { once: true }));
+    frame.contentWindow.postMessage(key, '*');
+    const reached = await answer;
+    // Time for a message to arrive and its command to run.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    frame.remove();
+    return reached;
+  })();)");
+  EXPECT_EQ(reached, Json::array());
+  EXPECT_EQ(tick(), before + 1);
+}
+
+// A channel body too large for one script is parked for the page to fetch by its id. A page of
+// another origin in a second web view, told the id (or counting its way to it), gets the answer an
+// unknown id gets; the page the body was sent to still receives it whole.
+TEST_F(SecurityE2E, ParkedChannelDataIsFetchedOnlyByItsWebView) {
+  LoopbackHttpServer server("<!doctype html><title>Other Origin</title><p>another origin</p>");
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(navigate("arvel://localhost/"));
+  // The main page streams three messages; the third (9,000 bytes) is parked. The page holds back
+  // its fetch of parked data until the test lets it go, and says which id it asks for.
+  const Json data_id = run(R"(
+    const realFetch = window.fetch;
+    window.heldFetches = [];
+    window.fetch = (url, init) => {
+      const headers = init && init.headers;
+      const id = headers instanceof Headers ? headers.get('Arvel-Channel-Id') : null;
+      if (id === null) return realFetch(url, init);
+      return new Promise((resolve) =>
+        window.heldFetches.push([id, () => resolve(realFetch(url, init))]));
+    };
+    window.streamed = window.streamMessages(3).then((messages) => messages.map((m) =>
+      m instanceof ArrayBuffer ? [m.byteLength, new Uint8Array(m)[0], new Uint8Array(m)[8999]]
+                               : typeof m));
+    return new Promise((resolve) => {
+      const wait = () => (window.heldFetches.length ? resolve(window.heldFetches[0][0])
+                                                    : setTimeout(wait, 20));
+      wait();
+    });
+  )");
+  ASSERT_TRUE(data_id.is_string()) << data_id;
+  const std::uint64_t id = std::stoull(data_id.get<std::string>());
+
+  const auto main_handle = webdriver("GET", "/window");
+  ASSERT_TRUE(main_handle);
+  EXPECT_EQ(s_page->invoke("plugin:webview|create_webview_window",
+                           {{"options", {{"label", "other"}, {"url", server.url()}}}}),
+            Json::parse(R"(["ok", null])"));
+  std::optional<Json> handles;
+  for (int i = 0; i < 100; ++i) {
+    handles = webdriver("GET", "/window/handles");
+    if (handles && handles->size() == 2) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(handles && handles->size() == 2);
+  const Json other = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", other}}));
+  // The id and its neighbours, as a page counting ids would try them.
+  const Json ids = {id, (id + 1) % (1ull << 32), (id + (1ull << 32) - 1) % (1ull << 32)};
+  const Json tried = run("const ids = " + ids.dump() + ";\n" + R"(
+    return new Promise((resolve) => {
+      const ready = () => window.__ARVEL_INTERNALS__ && document.readyState === 'complete';
+      const go = () => {
+        if (!ready()) return setTimeout(go, 20);
+        const internals = window.__ARVEL_INTERNALS__;
+        Promise.all([window.location.origin].concat(ids.map((id) =>
+          internals.invoke('plugin:__ARVEL_CHANNEL__|fetch', null,
+                           { headers: { 'Arvel-Channel-Id': String(id) } })
+            .then((body) => ['fetched', body.byteLength], (error) => error)))).then(resolve);
+      };
+      go();
+    });
+  )");
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *main_handle}}));
+  EXPECT_EQ(tried, Json({server.url().substr(0, server.url().size() - 1), "data not found",
+                         "data not found", "data not found"}));
+
+  const Json received = run(R"(
+    window.heldFetches.forEach(([, release]) => release());
+    return Promise.race([window.streamed,
+                         new Promise((resolve) => setTimeout(() => resolve('not received'), 3000))]);
+  )");
+  EXPECT_EQ(received, Json::parse(R"(["object", "object", [9000, 2, 41]])"));
+  (void)s_page->invoke("plugin:window|destroy", {{"label", "other"}});
 }
 
 TEST_F(SecurityE2E, TheInvokeKeyIsInNoGlobalOfThePage) {

@@ -1,6 +1,7 @@
 #include "runtime/shells/gtk/gtk_native_webview.h"
 
 #include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -18,23 +19,59 @@ namespace {
 constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 constexpr const char* k_destroyed = "the web view has been destroyed";
 
-// The message channel pages use: `window.ipc.postMessage(text)` delivers `text` to the native side.
-constexpr const char* k_ipc_script =
-    "window.ipc = Object.freeze({postMessage: (s) => "
-    "window.webkit.messageHandlers.ipc.postMessage(s)});";
+// The message channel pages use: `window.ipc.postMessage(text)`, in the top frame only. It hands
+// the text by a synchronous DOM event to the relay below; a value that is not a string goes as
+// its JSON text.
+constexpr const char* k_ipc_script = R"((() => {
+  const dispatch = EventTarget.prototype.dispatchEvent;
+  const Message = CustomEvent;
+  const stringify = JSON.stringify;
+  const target = document;
+  window.ipc = Object.freeze({
+    postMessage: (s) => {
+      const detail = typeof s === 'string' ? s : stringify(s);
+      dispatch.call(target, new Message('__arvel_ipc__', { detail }));
+    },
+  });
+})();)";
+
+// The relay runs in a script world of its own, which the page's scripts cannot reach, and the
+// message handler exists in that world only. It posts each text with the URL of its own
+// document, so a message names the document that sent it: the web view's URL may already name
+// the next page while the old one still runs, and frames have no relay.
+constexpr const char* k_ipc_world = "arvel-ipc";
+constexpr const char* k_ipc_relay_script = R"((() => {
+  const handler = window.webkit.messageHandlers.ipc;
+  document.addEventListener('__arvel_ipc__', (event) => {
+    if (typeof event.detail === 'string') handler.postMessage([location.href, event.detail]);
+  });
+})();)";
 
 GdkRGBA to_gdk(const platform::Rgba& c) {
   return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
 }
 
+// `world` names an isolated script world; null is the page's own.
 void add_user_script(WebKitUserContentManager* manager, const std::string& source,
-                     bool main_frame_only) {
+                     bool main_frame_only, const char* world = nullptr) {
+  const WebKitUserContentInjectedFrames frames = main_frame_only
+                                                     ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
+                                                     : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES;
   const GOwned<WebKitUserScript, webkit_user_script_unref> script(
-      webkit_user_script_new(source.c_str(),
-                             main_frame_only ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
-                                             : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+      world
+          ? webkit_user_script_new_for_world(source.c_str(), frames,
+                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                             nullptr, nullptr)
+          : webkit_user_script_new(source.c_str(), frames,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
   webkit_user_content_manager_add_script(manager, script.get());
+}
+
+// The text of a string JS value; nothing for any other value.
+std::optional<std::string> string_of(JSCValue* value) {
+  if (!value || !jsc_value_is_string(value)) return std::nullopt;
+  const GCharPtr text(jsc_value_to_string(value));
+  return text ? std::optional<std::string>(text.get()) : std::nullopt;
 }
 
 void apply_settings(WebKitSettings* settings, const platform::WebviewAttributes& attributes) {
@@ -99,7 +136,9 @@ void GtkNativeWebview::build(GtkNativeWindow& window, platform::WebviewAttribute
   m_protocols = std::move(attributes.custom_protocols);
   m_content_manager =
       GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  add_user_script(m_content_manager.get(), k_ipc_script, false);
+  // The relay first, so that it listens before any script of the page can post.
+  add_user_script(m_content_manager.get(), k_ipc_relay_script, true, k_ipc_world);
+  add_user_script(m_content_manager.get(), k_ipc_script, true);
   for (const auto& script : attributes.initialization_scripts) {
     add_user_script(m_content_manager.get(), script.source, script.for_main_frame_only);
   }
@@ -155,7 +194,8 @@ void GtkNativeWebview::connect_signals(bool controlled_by_automation) {
   connect(view, "destroy", G_CALLBACK(on_destroy));
   // The handler is connected before the name is registered, so no message is missed.
   connect(m_content_manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message));
-  webkit_user_content_manager_register_script_message_handler(m_content_manager.get(), "ipc");
+  webkit_user_content_manager_register_script_message_handler_in_world(m_content_manager.get(),
+                                                                       "ipc", k_ipc_world);
   connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
   connect(view, "load-changed", G_CALLBACK(on_load_changed));
   connect(view, "notify::title", G_CALLBACK(on_title_changed));
@@ -191,16 +231,18 @@ void GtkNativeWebview::on_script_message(WebKitUserContentManager*, WebKitJavasc
                                          gpointer self) {
   auto* webview = static_cast<GtkNativeWebview*>(self);
   if (!webview->m_handlers.ipc || webview->m_destroyed) return;
+  // [URL of the posting document, text], as the relay posts it.
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  const GCharPtr text(jsc_value_is_string(value) ? jsc_value_to_string(value)
-                                                 : jsc_value_to_json(value, 0));
+  if (!jsc_value_is_array(value)) return;
+  const auto url = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 0));
+  const auto text = GObjectPtr<JSCValue>::adopt(jsc_value_object_get_property_at_index(value, 1));
+  auto document_url = string_of(url.get());
+  const auto body = string_of(text.get());
+  if (!document_url || !body) return;
   platform::HttpRequest request;
   request.method = "POST";
-  request.uri = to_string(webkit_web_view_get_uri(webview->m_view.get()));
-  if (text) {
-    const std::string_view body(text.get());
-    request.body.assign(body.begin(), body.end());
-  }
+  request.uri = std::move(*document_url);
+  request.body.assign(body->begin(), body->end());
   webview->m_handlers.ipc(std::move(request));
 }
 

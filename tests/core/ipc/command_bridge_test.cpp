@@ -393,10 +393,22 @@ class ChannelTest : public CommandBridgeTest {
     return native_webview()->take_evaluated_scripts();
   }
 
-  runtime::headless::RequestResult fetch(const std::string& data_id) {
+  runtime::headless::RequestResult fetch(
+      const std::string& data_id,
+      const std::shared_ptr<runtime::headless::HeadlessWebview>& from = nullptr) {
     auto request = post("null");
     request.headers.emplace_back("Arvel-Channel-Id", data_id);
-    return invoke_with(native_webview(), "plugin:__ARVEL_CHANNEL__|fetch", request);
+    return invoke_with(from ? from : native_webview(), "plugin:__ARVEL_CHANNEL__|fetch", request);
+  }
+
+  // The data ids the fetch scripts among `scripts` name, in order.
+  static std::vector<std::string> data_ids(const std::vector<std::string>& scripts) {
+    const std::regex data_id("'Arvel-Channel-Id': '(\\d+)'");
+    std::vector<std::string> ids;
+    for (const std::string& script : scripts) {
+      if (std::smatch match; std::regex_search(script, match, data_id)) ids.push_back(match[1]);
+    }
+    return ids;
   }
 
   static constexpr std::string_view k_inline = "window.__ARVEL_INTERNALS__.runCallback(5, { message: ";
@@ -434,6 +446,35 @@ TEST_F(ChannelTest, SmallBodiesGoInlineAndLargeOnesAreParkedForOneFetch) {
   // Headers that name no data.
   for (const char* bad : {"", "abc", "-1", "4294967296"}) {
     EXPECT_EQ(answer(fetch(bad)), R"(error:"missing channel id header")") << bad;
+  }
+}
+
+// Parked data is fetched only by the web view it was sent to. Another web view, whether its page
+// knows the id or counts its way there, gets the answer an unknown id gets, and the data stays
+// for its owner.
+TEST_F(ChannelTest, ParkedDataIsFetchedOnlyByItsWebview) {
+  auto other = WindowBuilder(handle(), "other")
+                   .with_webview(WebviewBuilder("other", config::default_webview_url()))
+                   .build();
+  ASSERT_TRUE(other) << other.error().message();
+  pump();
+  ASSERT_TRUE(native_webview(1));
+
+  const auto ids = data_ids(stream({9000, 9000, 9000}, {}));
+  ASSERT_EQ(ids.size(), 3u);
+  // Ids do not count up: the next one cannot be read off the last.
+  std::vector<std::int64_t> numbers;
+  for (const std::string& id : ids) numbers.push_back(std::stoll(id));
+  EXPECT_FALSE(numbers[1] == numbers[0] + 1 && numbers[2] == numbers[1] + 1) << ids[0];
+
+  for (const std::string& id : ids) {
+    EXPECT_EQ(answer(fetch(id, native_webview(1))), R"(error:"data not found")") << id;
+  }
+  for (const std::string& id : ids) {
+    const auto body = fetch(id);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->header("Arvel-Response"), "ok");
+    EXPECT_EQ(body->body.size(), 9000u);
   }
 }
 

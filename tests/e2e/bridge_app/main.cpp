@@ -7,6 +7,7 @@
 #include "core/window/window_builder.h"
 #include "runtime/shells/gtk/gtk_shell.h"
 #include "tests/e2e/bridge_app/bridge_plugin.h"
+#include "tests/e2e/bridge_app/slow_page_plugin.h"
 #include "utils/fatal.h"
 #include "utils/thread_name.h"
 #include "utils/try.h"
@@ -60,6 +61,7 @@ int main() {
   arvel::Context context = arvel::generate_context_on_thread(arvel::generate_application_context);
   builder.shell(arvel::runtime::gtk::create_shell);
   builder.plugin(arvel::testing::make_bridge_plugin());
+  builder.plugin(arvel::testing::make_slow_page_plugin());
   builder.setup(build_main_window);
   const auto result = builder.run(std::move(context));
   arvel::fatal("error while running arvel application: " + result.error().debug_string());

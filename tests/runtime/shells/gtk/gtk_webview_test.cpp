@@ -159,6 +159,78 @@ TEST_F(GtkWebviewTest, NavigationPolicyAndInitializationScripts) {
                                       "arvel://localhost/second"}));
 }
 
+// A message names the document that posted it. A page still runs while the web view loads another
+// until the answer commits; the web view then already reports the new URL, but the page's
+// messages keep the page's own. Frames below the top one have no message channel at all.
+TEST_F(GtkWebviewTest, AMessageCarriesTheUrlOfTheDocumentThatPostedIt) {
+  struct Message {
+    std::string url;
+    std::string text;
+  };
+  std::vector<Message> messages;
+  std::unique_ptr<platform::Responder> held;
+  platform::WebviewAttributes attributes;
+  attributes.url = "other://site/";
+  attributes.custom_protocols["other"] = [](platform::HttpRequest request,
+                                            std::unique_ptr<platform::Responder> responder) {
+    // The frame reports what it can reach and tries both ways of posting.
+    constexpr const char* k_frame = R"(<!doctype html><script>
+      const handlers = window.webkit && window.webkit.messageHandlers;
+      const seen = [typeof window.ipc, typeof (handlers && handlers.ipc)];
+      try { window.ipc.postMessage('from the frame'); } catch (e) {}
+      try { handlers.ipc.postMessage('from the frame'); } catch (e) {}
+      parent.postMessage(seen.join(' '), '*');
+    </script>)";
+    constexpr const char* k_top = R"(<!doctype html><script>
+      addEventListener('message', (event) => {
+        // The engine's handler is not in the page's own script world either.
+        const handlers = window.webkit && window.webkit.messageHandlers;
+        window.ipc.postMessage('frame: ' + event.data + ', top: ' + typeof (handlers && handlers.ipc));
+      });
+    </script><iframe src="other://site/frame"></iframe>)";
+    responder->respond(
+        text_response(200, "text/html", request.uri == "other://site/frame" ? k_frame : k_top));
+  };
+  // The target of the navigation is held unanswered until the test lets it go.
+  attributes.custom_protocols["arvel"] = [&](platform::HttpRequest,
+                                             std::unique_ptr<platform::Responder> responder) {
+    held = std::move(responder);
+  };
+  platform::WebviewHandlers handlers;
+  handlers.ipc = [&](platform::HttpRequest request) {
+    messages.push_back({request.uri, body_text(request.body)});
+  };
+
+  auto window = shell->window_system().create_window({});
+  ASSERT_TRUE(window.has_value());
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto webview = shell->web().create_webview(**window, *context, attributes, handlers, false);
+  ASSERT_TRUE(webview.has_value());
+  ASSERT_TRUE(pump_until([&] { return !messages.empty(); }));
+  pump_for(200ms);
+  // Only the top page's report arrived.
+  EXPECT_EQ(messages.size(), 1u) << messages.front().text;
+  EXPECT_EQ(messages.back().text, "frame: undefined undefined, top: undefined");
+  EXPECT_EQ(messages.back().url, "other://site/");
+
+  // The page keeps posting while the web view waits for the next one.
+  ASSERT_TRUE(
+      (*webview)->evaluate_script("setInterval(() => window.ipc.postMessage('still here'), 2);"));
+  ASSERT_TRUE((*webview)->load_url("arvel://localhost/target"));
+  ASSERT_TRUE(pump_until([&] { return held != nullptr; }));
+  const std::size_t when_held = messages.size();
+  ASSERT_TRUE(pump_until([&] { return messages.size() >= when_held + 20; }));
+  EXPECT_EQ((*webview)->url().value_or(""), "arvel://localhost/target");
+  std::size_t elsewhere = 0;
+  for (const Message& message : messages) elsewhere += message.url != "other://site/";
+  EXPECT_EQ(elsewhere, 0u) << "of " << messages.size();
+
+  held->respond(text_response(200, "text/html",
+                              "<!doctype html><script>window.ipc.postMessage('arrived')</script>"));
+  ASSERT_TRUE(pump_until([&] { return messages.back().text == "arrived"; }));
+  EXPECT_EQ(messages.back().url, "arvel://localhost/target");
+}
+
 // A response the page cannot show becomes a download: the framework picks (or refuses) where
 // it goes and hears how it ended, once.
 TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
