@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/log_target.h"
 #include "runtime/pending.h"
 #include "runtime/platform/app_chrome.h"
 #include "runtime/platform/native_webview.h"
@@ -17,8 +18,6 @@
 
 namespace arvel::runtime {
 namespace {
-
-constexpr std::string_view k_target = "arvel::runtime";
 
 RuntimeError failed_to_send() {
   return RuntimeError(RuntimeError::Kind::FailedToSendMessage);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/log_target.h"
 #include "runtime/platform/web_engine.h"
 #include "runtime/posted.h"
 #include "runtime/runtime_context.h"
@@ -13,8 +14,6 @@
 
 namespace arvel::runtime {
 namespace {
-
-constexpr std::string_view k_target = "arvel::runtime";
 
 // Calls every listener of `map` with `event`. The map's lock is held only to copy it: a listener
 // may add listeners (posted) or create windows, and one that throws is logged without keeping

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "runtime/log_target.h"
 #include "runtime/platform/web_engine.h"
 #include "runtime/platform/window_system.h"
 #include "runtime/posted.h"
@@ -13,8 +14,6 @@
 
 namespace arvel::runtime {
 namespace {
-
-constexpr std::string_view k_target = "arvel::runtime";
 
 bool contains(const platform::Monitor& monitor, PhysicalPosition<std::int32_t> point) {
   const auto& p = monitor.position;

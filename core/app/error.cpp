@@ -50,7 +50,7 @@ std::string Error::message() const {
             return "Unexpected `raw_window_handle` for the current platform";
           },
           [](const FailedToReceiveMessage&) -> std::string { return "failed to receive message"; },
-          [](const Menu& e) { return "menu error: " + e.error; },
+          [](const error::Menu& e) { return "menu error: " + e.error; },
           [](const BadMenuIcon& e) { return e.error.message(); },
           [](const Tray& e) { return "tray icon error: " + e.error; },
           [](const BadTrayIcon& e) { return e.error.message(); },

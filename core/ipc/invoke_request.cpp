@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
+#include "utils/ascii.h"
+
 namespace arvel {
-
-namespace {
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
-}  // namespace
 
 std::optional<std::string_view> find_header(const HeaderMap& headers, std::string_view name) {
   for (const auto& [key, value] : headers) {

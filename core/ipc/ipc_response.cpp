@@ -6,18 +6,13 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "utils/ascii.h"
+
 namespace arvel {
 
 namespace {
 
 using runtime::platform::HttpResponse;
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
 
 void set_header(HttpResponse& response, std::string_view name, std::string_view value) {
   std::erase_if(response.headers,

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/ascii.h"
 #include "utils/json/nesting.h"
 #include "utils/json/parse.h"
 #include "utils/percent_encoding.h"
@@ -76,13 +77,6 @@ std::string_view mime_essence(std::string_view text) {
   if (begin == std::string_view::npos) return {};
   text = text.substr(begin);
   return text.substr(0, text.find_first_of("; \t"));
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
 }
 
 // A required header that must be text, with the step's two failure texts.

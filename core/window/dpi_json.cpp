@@ -7,11 +7,11 @@
 namespace arvel::json {
 namespace {
 
-constexpr std::array<std::string_view, 2> k_units = {"Physical", "Logical"};
+constexpr std::array<std::string_view, 2> k_dpi_units = {"Physical", "Logical"};
 
 // The payload under the unit's key; a bare unit name carries none.
 Result<TaggedVariant> read_unit(const Value& value) {
-  auto tagged = ARVEL_TRY(read_tagged(value, k_units));
+  auto tagged = ARVEL_TRY(read_tagged(value, k_dpi_units));
   if (tagged.payload == nullptr) return std::unexpected(TaggedVariant::missing_payload());
   return tagged;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "utils/ascii.h"
 #include "utils/try.h"
 #include "utils/url.h"
 
@@ -31,10 +32,6 @@ constexpr std::array<std::string_view, 6> k_special_schemes = {"ftp",   "file", 
 
 std::unexpected<UrlPatternError> fail(std::string reason) {
   return std::unexpected(UrlPatternError{std::move(reason)});
-}
-
-char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Percent-encodes what the URL parser encodes in the same place (controls, space, quotes, angle

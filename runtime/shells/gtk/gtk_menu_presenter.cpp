@@ -9,6 +9,7 @@
 #include "runtime/shells/gtk/about_dialog.h"
 #include "runtime/shells/gtk/child_placement.h"
 #include "runtime/shells/gtk/gtk_native_window.h"
+#include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "utils/log.h"
 
@@ -19,8 +20,6 @@ using platform::MenuNode;
 using platform::MenuNodeKind;
 using platform::MenuNodePtr;
 using platform::PredefinedAction;
-
-constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 
 // The web view an editing command goes to: the focused one, else the one filling the content
 // area, else the first child web view.

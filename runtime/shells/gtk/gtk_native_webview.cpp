@@ -8,6 +8,7 @@
 #include "runtime/shells/gtk/child_placement.h"
 #include "runtime/shells/gtk/cookie_jar.h"
 #include "runtime/shells/gtk/download_tracker.h"
+#include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "runtime/shells/gtk/uri_scheme_responder.h"
 #include "utils/log.h"
@@ -16,7 +17,6 @@
 namespace arvel::runtime::gtk {
 namespace {
 
-constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 constexpr const char* k_destroyed = "the web view has been destroyed";
 
 // The message channel pages use: `window.ipc.postMessage(text)`, in the top frame only. It hands

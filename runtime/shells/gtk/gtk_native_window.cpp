@@ -17,10 +17,6 @@ namespace {
 using F = platform::WindowFlag;
 constexpr const char* k_window_key = "arvel-native-window";
 
-int to_int(double logical) {
-  return static_cast<int>(std::lround(logical));
-}
-
 }  // namespace
 
 std::shared_ptr<GtkNativeWindow> GtkNativeWindow::create(
@@ -86,8 +82,8 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   m_flags[F::Focusable] = true;
   m_flags[F::CursorVisible] = true;
   gtk_window_set_resizable(window, attributes.resizable ? TRUE : FALSE);
-  gtk_window_set_default_size(window, std::max(1, to_int(size.width)),
-                              std::max(1, to_int(size.height)));
+  gtk_window_set_default_size(window, std::max(1, round_to_int(size.width)),
+                              std::max(1, round_to_int(size.height)));
   apply_size_limits();
 
   if (attributes.position) set_outer_position(*attributes.position);
@@ -174,8 +170,8 @@ LogicalSize GtkNativeWindow::content_size() const {
 void GtkNativeWindow::resize_to_content(LogicalSize content) {
   m_content_size = content;
   if (m_destroyed) return;
-  const int width = std::max(1, to_int(content.width));
-  const int height = std::max(1, to_int(content.height) + menu_height());
+  const int width = std::max(1, round_to_int(content.width));
+  const int height = std::max(1, round_to_int(content.height) + menu_height());
   // GTK holds a window that may not be resized at its default size: both move together.
   gtk_window_set_default_size(m_window.get(), width, height);
   gtk_window_resize(m_window.get(), width, height);
@@ -205,8 +201,8 @@ void GtkNativeWindow::apply_size_limits() {
   if (m_flags[F::Resizable]) {
     gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), -1, -1);
   } else {
-    gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), to_int(m_content_size.width),
-                                to_int(m_content_size.height));
+    gtk_widget_set_size_request(GTK_WIDGET(m_content.get()), round_to_int(m_content_size.width),
+                                round_to_int(m_content_size.height));
   }
 }
 
@@ -383,10 +379,10 @@ gboolean GtkNativeWindow::on_child_position(GtkOverlay* overlay, GtkWidget* chil
     out->width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
     out->height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
   } else {
-    out->x = to_int(placement->position.x);
-    out->y = to_int(placement->position.y);
-    out->width = std::max(0, to_int(placement->size.width));
-    out->height = std::max(0, to_int(placement->size.height));
+    out->x = round_to_int(placement->position.x);
+    out->y = round_to_int(placement->position.y);
+    out->width = std::max(0, round_to_int(placement->size.width));
+    out->height = std::max(0, round_to_int(placement->size.height));
   }
   return TRUE;
 }

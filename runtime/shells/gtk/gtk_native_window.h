@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -15,6 +16,11 @@
 #include "runtime/shells/gtk/signal_connection.h"
 
 namespace arvel::runtime::gtk {
+
+// A coordinate or size in logical pixels as the toolkit takes it: a whole number, rounded.
+inline int round_to_int(double logical) {
+  return static_cast<int>(std::lround(logical));
+}
 
 // A GTK 3 window. Its child is a vertical box: a slot for a menu bar on top, and below it the
 // content area (a `GtkOverlay`) in which the content web view fills the area and child web views

@@ -5,6 +5,7 @@
 
 #include "runtime/shells/gtk/cursor_names.h"
 #include "runtime/shells/gtk/gtk_native_window.h"
+#include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "runtime/shells/gtk/pixbuf.h"
 #include "runtime/shells/gtk/theme_preference.h"
@@ -16,12 +17,7 @@ namespace arvel::runtime::gtk {
 namespace {
 
 using F = platform::WindowFlag;
-constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 constexpr const char* k_not_realized = "the window has no native surface yet";
-
-int to_int(double logical) {
-  return static_cast<int>(std::lround(logical));
-}
 
 GdkWindowEdge edge_of(platform::ResizeDirection direction) {
   using enum platform::ResizeDirection;
@@ -268,7 +264,7 @@ void GtkNativeWindow::set_outer_position(const Position& position) {
   m_requested_position = position;
   if (m_destroyed) return;
   const LogicalPosition logical = position.to_logical(scale_factor());
-  gtk_window_move(m_window.get(), to_int(logical.x), to_int(logical.y));
+  gtk_window_move(m_window.get(), round_to_int(logical.x), round_to_int(logical.y));
 }
 
 void GtkNativeWindow::set_fullscreen(bool fullscreen) {
@@ -341,7 +337,7 @@ platform::Status GtkNativeWindow::set_cursor_position(const Position& position) 
   const auto inner = to_logical(inner_position(), scale_factor());
   const auto offset = position.to_logical(scale_factor());
   gdk_device_warp(pointer, gtk_widget_get_screen(GTK_WIDGET(m_window.get())),
-                  to_int(inner.x + offset.x), to_int(inner.y + offset.y));
+                  round_to_int(inner.x + offset.x), round_to_int(inner.y + offset.y));
   return {};
 }
 

@@ -1,13 +1,12 @@
 #include "runtime/shells/gtk/gtk_web_context.h"
 
 #include "runtime/shells/gtk/gtk_native_webview.h"
+#include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "utils/log.h"
 
 namespace arvel::runtime::gtk {
 namespace {
-
-constexpr std::string_view k_log_target = "arvel::runtime::gtk";
 
 // What a scheme registration dispatches with; WebKit owns it for the life of the context.
 struct SchemeTarget {
