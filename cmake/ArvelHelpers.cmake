@@ -11,18 +11,22 @@
 # Programs whose libraries define the same symbols (each application's <app>_context defines the
 # access-list functions) stay separate programs.
 #
-# With ARVEL_UNITY_BUILD the program compiles its sources in batches (`arvel_unity_build`).
+# With ARVEL_UNITY_BUILD the program compiles its sources in batches of 16 (`arvel_unity_build`).
 include(GoogleTest)
 
-# arvel_unity_build(<target>)
-# Compiles the target's sources in batches of eight, each batch one translation unit, when
-# ARVEL_UNITY_BUILD is on: the headers the sources share (the standard library, JSON, GoogleTest,
-# the framework's) are parsed and their templates instantiated once per batch instead of once per
-# source. Names a source keeps to itself (anonymous namespaces, file-local macros) must then be
-# unique within its program, as they share a unit with its neighbours.
+# arvel_unity_build(<target> [BATCH_SIZE n])
+# Compiles the target's sources in batches of `n` (8 by default), each batch one translation unit,
+# when ARVEL_UNITY_BUILD is on: the headers the sources share (the standard library, JSON,
+# GoogleTest, the framework's) are parsed and their templates instantiated once per batch instead
+# of once per source. Names a source keeps to itself (anonymous namespaces, file-local macros)
+# must then be unique within its target, as they share a unit with its neighbours.
 function(arvel_unity_build target)
+  cmake_parse_arguments(ARG "" "BATCH_SIZE" "" ${ARGN})
+  if(NOT ARG_BATCH_SIZE)
+    set(ARG_BATCH_SIZE 8)
+  endif()
   if(ARVEL_UNITY_BUILD)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ARG_BATCH_SIZE})
   endif()
 endfunction()
 
@@ -48,7 +52,9 @@ function(arvel_add_test name)
 
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES ARVEL_TEST_SETTINGS "${settings}")
-  arvel_unity_build(${name})
+  # Test sources are rebuilt less often than framework sources and share most of their headers:
+  # larger batches.
+  arvel_unity_build(${name} BATCH_SIZE 16)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(TARGET arvel_test_pch)
     target_precompile_headers(${name} REUSE_FROM arvel_test_pch)
