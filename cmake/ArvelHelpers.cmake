@@ -14,6 +14,12 @@
 # With ARVEL_UNITY_BUILD the program compiles its sources in batches of 16 (`arvel_unity_build`).
 include(GoogleTest)
 
+# Test programs compile without optimisation in the optimised build types: a test source's time
+# goes to instantiating and optimising templates, and -O0 saves a fifth of it (docs/build.md).
+# The framework they link keeps its build type's optimisation. The tests' precompiled header
+# takes the same flag, as the compiler only uses a header built with the same optimisation.
+set(ARVEL_TEST_OPTIMIZATION "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:-O0>")
+
 # arvel_unity_build(<target> [BATCH_SIZE n])
 # Compiles the target's sources in batches of `n` (8 by default), each batch one translation unit,
 # when ARVEL_UNITY_BUILD is on: the headers the sources share (the standard library, JSON,
@@ -55,6 +61,7 @@ function(arvel_add_test name)
   # Test sources are rebuilt less often than framework sources and share most of their headers:
   # larger batches.
   arvel_unity_build(${name} BATCH_SIZE 16)
+  target_compile_options(${name} PRIVATE ${ARVEL_TEST_OPTIMIZATION})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   if(TARGET arvel_test_pch)
     target_precompile_headers(${name} REUSE_FROM arvel_test_pch)

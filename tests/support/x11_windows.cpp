@@ -15,6 +15,25 @@ using DisplayPtr = std::unique_ptr<Display, int (*)(Display*)>;
 
 DisplayPtr open_display() { return DisplayPtr(XOpenDisplay(nullptr), XCloseDisplay); }
 
+// Other programs on the display create and destroy windows while the tree is walked: a window
+// listed a moment ago may be gone when it is asked about. Xlib's default handler ends the process
+// on that error; while a walk runs, failed requests just fail.
+class IgnoreXErrors {
+ public:
+  explicit IgnoreXErrors(Display* display)
+      : m_display(display), m_previous(XSetErrorHandler([](Display*, XErrorEvent*) { return 0; })) {}
+  IgnoreXErrors(const IgnoreXErrors&) = delete;
+  IgnoreXErrors& operator=(const IgnoreXErrors&) = delete;
+  ~IgnoreXErrors() {
+    XSync(m_display, False);  // errors of this walk arrive while it is still ignored
+    XSetErrorHandler(m_previous);
+  }
+
+ private:
+  Display* m_display;
+  int (*m_previous)(Display*, XErrorEvent*);
+};
+
 std::optional<std::string> window_name(Display* display, Window window) {
   char* name = nullptr;
   if (XFetchName(display, window, &name) && name) {
@@ -55,6 +74,7 @@ std::optional<X11Window> wait_for_window(const std::string& name,
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline) {
     if (auto display = open_display()) {
+      const IgnoreXErrors ignore(display.get());
       if (auto window = find(display.get(), DefaultRootWindow(display.get()), name)) return window;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -65,6 +85,7 @@ std::optional<X11Window> wait_for_window(const std::string& name,
 std::optional<unsigned long> transient_for(unsigned long window) {
   auto display = open_display();
   if (!display) return std::nullopt;
+  const IgnoreXErrors ignore(display.get());
   Window parent = 0;
   if (!XGetTransientForHint(display.get(), window, &parent) || parent == 0) return std::nullopt;
   return parent;
@@ -73,6 +94,7 @@ std::optional<unsigned long> transient_for(unsigned long window) {
 bool request_close(unsigned long window) {
   auto display = open_display();
   if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
