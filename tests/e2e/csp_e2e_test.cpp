@@ -20,21 +20,6 @@ using Json = nlohmann::json;
 class CspE2E : public PageSuite<> {
  protected:
   static void SetUpTestSuite() { start(ARVEL_BRIDGE_CSP_APP); }
-
-  // Loads `url` in the main window through the driver and waits for the page's bridge.
-  static bool navigate(const std::string& url) {
-    const auto answer = http("POST", s_page->driver().port(), "/session/" + s_page->id() + "/url",
-                             Json({{"url", url}}).dump(), 10s);
-    if (!answer || answer->status != 200) return false;
-    for (int i = 0; i < 100; ++i) {
-      if (run("return Boolean(window.__ARVEL_INTERNALS__ && window.__ARVEL_INTERNALS__.invoke)"
-              " && document.readyState === 'complete';") == true) {
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
 };
 
 TEST_F(CspE2E, ThePageAndTheBridgeWorkUnderThePolicy) {

@@ -22,21 +22,6 @@ class SecurityE2E : public PageSuite<> {
  protected:
   static void SetUpTestSuite() { start(ARVEL_BRIDGE_APP); }
 
-  // Loads `url` in the main window through the driver and waits for the page's bridge.
-  static bool navigate(const std::string& url) {
-    const auto answer = http("POST", s_page->driver().port(), "/session/" + s_page->id() + "/url",
-                             Json({{"url", url}}).dump(), 10s);
-    if (!answer || answer->status != 200) return false;
-    for (int i = 0; i < 100; ++i) {
-      if (run("return Boolean(window.__ARVEL_INTERNALS__ && window.__ARVEL_INTERNALS__.invoke)"
-              " && document.readyState === 'complete';") == true) {
-        return true;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return false;
-  }
-
   // Waits until the main window shows `url` with its bridge. The driver is asked quietly: while
   // the page changes, a script may find no page to run in.
   static bool wait_for_page(const std::string& url) {

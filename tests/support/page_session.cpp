@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 namespace arvel::testing {
 
@@ -49,6 +50,20 @@ nlohmann::json PageSession::invoke(const std::string& command, const nlohmann::j
              args.dump() +
              ").then((answer) => ['ok', answer === undefined ? null : answer], "
              "(error) => ['error', error]);");
+}
+
+bool PageSession::navigate(const std::string& url) {
+  const auto answer = http("POST", driver().port(), "/session/" + id() + "/url",
+                           nlohmann::json({{"url", url}}).dump(), 10s);
+  if (!answer || answer->status != 200) return false;
+  for (int i = 0; i < 100; ++i) {
+    if (run("return Boolean(window.__ARVEL_INTERNALS__ && window.__ARVEL_INTERNALS__.invoke)"
+            " && document.readyState === 'complete';") == true) {
+      return true;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
 }
 
 }  // namespace arvel::testing

@@ -39,6 +39,9 @@ class PageSession {
   // ["error", the rejection].
   nlohmann::json invoke(const std::string& command,
                         const nlohmann::json& args = nlohmann::json::object());
+  // Loads `url` in the main window through the driver and waits until the page has its bridge
+  // and has loaded; false when the driver refuses or the page never gets there.
+  bool navigate(const std::string& url);
 
  private:
   std::unique_ptr<Driver> m_driver;
@@ -68,6 +71,7 @@ class PageSuite : public ::testing::Test {
   static S& page() { return *s_page; }
   // Runs `script` in the page; a returned promise is awaited.
   static nlohmann::json run(const std::string& script) { return s_page->run(script); }
+  static bool navigate(const std::string& url) { return s_page->navigate(url); }
 
   static inline std::unique_ptr<S> s_page;
 };
