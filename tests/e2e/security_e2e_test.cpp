@@ -39,15 +39,6 @@ class SecurityE2E : public PageSuite<> {
 
   // The bridge plugin's call counter, moved on by one.
   static int tick() { return s_page->invoke("plugin:bridge|tick").at(1).get<int>(); }
-
-  // A WebDriver command of the session; its value, nothing when it failed.
-  static std::optional<Json> webdriver(const std::string& method, const std::string& path,
-                                       const Json& body = Json::object()) {
-    const auto answer = http(method, s_page->driver().port(), "/session/" + s_page->id() + path,
-                             method == "GET" ? "" : body.dump(), 10s);
-    if (!answer || answer->status != 200) return std::nullopt;
-    return Json::parse(answer->body)["value"];
-  }
 };
 
 // The page's own invoke key, read from the headers of one of its requests.

@@ -25,14 +25,6 @@ class WebviewE2E : public PageSuite<> {
     return run("return window.__ARVEL_INTERNALS__.invoke('plugin:webview|" + command + "', " +
                args.dump() + ").then((v) => v, (error) => ({ error }));");
   }
-
-  static std::optional<Json> webdriver(const std::string& method, const std::string& path,
-                                       const Json& body = Json::object()) {
-    const auto answer = http(method, s_page->driver().port(), "/session/" + s_page->id() + path,
-                             method == "GET" ? "" : body.dump(), 10s);
-    if (!answer || answer->status != 200) return std::nullopt;
-    return Json::parse(answer->body)["value"];
-  }
 };
 
 #ifdef ARVEL_BRIDGE_APP

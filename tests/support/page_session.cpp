@@ -66,4 +66,13 @@ bool PageSession::navigate(const std::string& url) {
   return false;
 }
 
+std::optional<nlohmann::json> PageSession::webdriver(const std::string& method,
+                                                     const std::string& path,
+                                                     const nlohmann::json& body) {
+  const auto answer = http(method, driver().port(), "/session/" + id() + path,
+                           method == "GET" ? "" : body.dump(), 10s);
+  if (!answer || answer->status != 200) return std::nullopt;
+  return nlohmann::json::parse(answer->body)["value"];
+}
+
 }  // namespace arvel::testing

@@ -42,6 +42,10 @@ class PageSession {
   // Loads `url` in the main window through the driver and waits until the page has its bridge
   // and has loaded; false when the driver refuses or the page never gets there.
   bool navigate(const std::string& url);
+  // A WebDriver command of this session (`path` below "/session/<id>"): its value, nothing when
+  // it failed.
+  std::optional<nlohmann::json> webdriver(const std::string& method, const std::string& path,
+                                          const nlohmann::json& body = nlohmann::json::object());
 
  private:
   std::unique_ptr<Driver> m_driver;
@@ -72,6 +76,11 @@ class PageSuite : public ::testing::Test {
   // Runs `script` in the page; a returned promise is awaited.
   static nlohmann::json run(const std::string& script) { return s_page->run(script); }
   static bool navigate(const std::string& url) { return s_page->navigate(url); }
+  static std::optional<nlohmann::json> webdriver(
+      const std::string& method, const std::string& path,
+      const nlohmann::json& body = nlohmann::json::object()) {
+    return s_page->webdriver(method, path, body);
+  }
 
   static inline std::unique_ptr<S> s_page;
 };
