@@ -72,14 +72,14 @@ std::optional<X11Window> find(Display* display, Window root, const std::string& 
 std::optional<X11Window> wait_for_window(const std::string& name,
                                          std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
+  for (;;) {  // looks at least once, also with no time to wait
     if (auto display = open_display()) {
       const IgnoreXErrors ignore(display.get());
       if (auto window = find(display.get(), DefaultRootWindow(display.get()), name)) return window;
     }
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return std::nullopt;
 }
 
 std::optional<unsigned long> transient_for(unsigned long window) {
@@ -105,6 +105,60 @@ bool request_close(unsigned long window) {
   const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
   XFlush(display.get());
   return sent;
+}
+
+namespace {
+
+// The 32-bit items of a window's property, empty when it has none.
+std::vector<unsigned long> property_items(Display* display, Window window, const char* name,
+                                          Atom type) {
+  Atom actual_type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type,
+                         &actual_type, &format, &count, &after, &data) == Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    items.assign(values, values + count);
+  }
+  if (data) XFree(data);
+  return items;
+}
+
+}  // namespace
+
+std::vector<std::string> net_wm_state(unsigned long window) {
+  auto display = open_display();
+  if (!display) return {};
+  const IgnoreXErrors ignore(display.get());
+  std::vector<std::string> names;
+  for (unsigned long atom : property_items(display.get(), window, "_NET_WM_STATE", XA_ATOM)) {
+    if (char* name = XGetAtomName(display.get(), atom)) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+bool is_iconic(unsigned long window) {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  const Atom wm_state = XInternAtom(display.get(), "WM_STATE", False);
+  const auto items = property_items(display.get(), window, "WM_STATE", wm_state);
+  return !items.empty() && items.front() == IconicState;
+}
+
+bool window_manager_running() {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  return !property_items(display.get(), DefaultRootWindow(display.get()),
+                         "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)
+              .empty();
 }
 
 std::pair<int, int> screen_size() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace arvel::testing {
 
@@ -24,6 +25,14 @@ struct X11Window {
 
 // Sends the window a WM_DELETE_WINDOW client message, as a click on its close button would.
 bool request_close(unsigned long window);
+
+// What the window manager says of a window (EWMH / ICCCM): the names of the atoms in its
+// _NET_WM_STATE ("_NET_WM_STATE_FULLSCREEN", ...), and whether its WM_STATE is Iconic (minimised).
+[[nodiscard]] std::vector<std::string> net_wm_state(unsigned long window);
+[[nodiscard]] bool is_iconic(unsigned long window);
+
+// Whether a window manager runs on the display (it names its check window on the root).
+[[nodiscard]] bool window_manager_running();
 
 // The size of the default screen.
 [[nodiscard]] std::pair<int, int> screen_size();
