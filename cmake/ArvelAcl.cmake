@@ -4,19 +4,20 @@
 # and any further MANIFESTS, and compiles the resulting table into <target>, which then defines
 # arvel::acl::generated_manifests() and arvel::acl::generated_resolved_access_list()
 # (utils/acl/generated_access_list.h). An unknown permission or a bad file stops the build.
-cmake_path(SET ARVEL_ACL_CORE_PERMISSIONS_DIR NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../core/permissions)
-file(GLOB ARVEL_ACL_CORE_MANIFESTS CONFIGURE_DEPENDS ${ARVEL_ACL_CORE_PERMISSIONS_DIR}/*.json)
-list(SORT ARVEL_ACL_CORE_MANIFESTS)
+include(ArvelData)
 
 function(arvel_add_access_list target)
   cmake_parse_arguments(ARG "" "" "CAPABILITIES;MANIFESTS" ${ARGN})
   if(NOT ARG_CAPABILITIES)
     message(FATAL_ERROR "arvel_add_access_list(${target}): CAPABILITIES is required")
   endif()
+  get_property(data_dir GLOBAL PROPERTY ARVEL_DATA_DIR)
+  file(GLOB core_manifests CONFIGURE_DEPENDS ${data_dir}/core/permissions/*.json)
+  list(SORT core_manifests)
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_access_list.cpp)
   set(args --output ${output})
   set(inputs)
-  foreach(file IN LISTS ARVEL_ACL_CORE_MANIFESTS ARG_MANIFESTS)
+  foreach(file IN LISTS core_manifests ARG_MANIFESTS)
     cmake_path(ABSOLUTE_PATH file BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
     list(APPEND args --manifest ${file})
     list(APPEND inputs ${file})
@@ -28,8 +29,8 @@ function(arvel_add_access_list target)
   endforeach()
   add_custom_command(
     OUTPUT ${output}
-    COMMAND arvel_acl_resolve ${args}
-    DEPENDS arvel_acl_resolve ${inputs}
+    COMMAND Arvel::acl_resolve ${args}
+    DEPENDS Arvel::acl_resolve ${inputs}
     COMMENT "Resolving the access list of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})

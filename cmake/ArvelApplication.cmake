@@ -33,7 +33,7 @@
 #                       arvel::Context <namespace>::generate_context();
 #                     the application's context generator. Tests link this library to build the
 #                     application on the headless shell.
-#   <target>          the executable, linking <target>_context, arvel_shell_gtk and LIBS. It also
+#   <target>          the executable, linking <target>_context, Arvel::shell_gtk and LIBS. It also
 #                     defines arvel::generate_application_context() (core/app/compiled_context.h),
 #                     which runs <namespace>::generate_context(); the standard entry calls it.
 #                     It is stripped after linking; its debug information is in <program>.debug
@@ -41,8 +41,7 @@
 #
 # Each <target>_context defines the access-list functions of utils/acl/generated_access_list.h,
 # so one binary links at most one of them.
-cmake_path(SET ARVEL_DEFAULT_MAIN NORMALIZE ${CMAKE_CURRENT_LIST_DIR}/../core/app/default_main.cpp)
-
+include(ArvelData)
 include(ArvelAcl)
 include(ArvelAssets)
 include(ArvelEmbed)
@@ -164,8 +163,8 @@ function(arvel_add_application target)
   endif()
   add_custom_command(
     OUTPUT ${config_source}
-    COMMAND arvel_config_check ${check_args}
-    DEPENDS arvel_config_check ${config}
+    COMMAND Arvel::config_check ${check_args}
+    DEPENDS Arvel::config_check ${config}
     COMMENT "Checking the configuration of ${target}"
     VERBATIM)
 
@@ -238,7 +237,7 @@ arvel::Context @namespace@::generate_context() {
 
   add_library(${target}_context STATIC ${context_source} ${config_source})
   target_include_directories(${target}_context PUBLIC ${include_dir})
-  target_link_libraries(${target}_context PUBLIC arvel_core PRIVATE ${target}_assets)
+  target_link_libraries(${target}_context PUBLIC Arvel::core PRIVATE ${target}_assets)
   arvel_add_access_list(${target}_context CAPABILITIES ${ARG_CAPABILITIES} MANIFESTS ${ARG_MANIFESTS})
   foreach(kind window tray)
     if(${kind}_icon)
@@ -258,10 +257,14 @@ arvel::Context arvel::generate_application_context() {
 ]==])
   set(sources ${ARG_SOURCES})
   if(NOT sources)
-    set(sources ${ARVEL_DEFAULT_MAIN})
+    get_property(data_dir GLOBAL PROPERTY ARVEL_DATA_DIR)
+    set(sources ${data_dir}/core/app/default_main.cpp)
   endif()
   add_executable(${target} ${sources} ${entry_source})
-  target_link_libraries(${target} PRIVATE ${target}_context arvel_shell_gtk ${ARG_LIBS})
+  # What arvel_install_application reads back.
+  set_target_properties(${target} PROPERTIES ARVEL_CONFIG ${config}
+    ARVEL_PACKAGE_VERSION "${ARG_PACKAGE_VERSION}")
+  target_link_libraries(${target} PRIVATE ${target}_context Arvel::shell_gtk ${ARG_LIBS})
   _arvel_split_debug_info(${target})
 endfunction()
 
@@ -271,7 +274,7 @@ endfunction()
 # loads, the bundle-type marker's among them. Sanitizer builds keep the symbols in the program, for
 # their reports.
 function(_arvel_split_debug_info target)
-  if(NOT ARVEL_SANITIZER STREQUAL "")
+  if(ARVEL_SANITIZER)
     return()
   endif()
   if(NOT CMAKE_OBJCOPY OR NOT CMAKE_STRIP)
@@ -286,4 +289,172 @@ function(_arvel_split_debug_info target)
     COMMENT "Stripping ${target}; its debug information goes to $<TARGET_FILE_NAME:${target}>.debug"
     VERBATIM)
   set_property(TARGET ${target} APPEND PROPERTY ADDITIONAL_CLEAN_FILES ${program}.debug)
+endfunction()
+
+# arvel_install_application(<target>
+#     [SUMMARY <text>]            one line for software centres (default: the configuration's
+#                                 productName)
+#     [DESCRIPTION <text>]        a paragraph about the application (default: SUMMARY)
+#     [CATEGORIES <name>...]      desktop-entry categories (default: Utility)
+#     [LICENSE <SPDX expression>] the application's licence (default: LicenseRef-proprietary)
+#     [DEVELOPER <name>]          who makes it (default: the identifier's first two parts)
+#     [RELEASE_DATE <YYYY-MM-DD>] the date of this version (default: today, or SOURCE_DATE_EPOCH)
+#     [COMPONENT <name>])         install component (default: <target>)
+#
+# Installs a program made by arvel_add_application as a desktop application, named after the
+# configuration's identifier (<id>) and product name:
+#   bin/<program>                                   the stripped program
+#   share/applications/<id>.desktop                 its desktop entry
+#   share/icons/hicolor/<n>x<n>/apps/<id>.png       each square PNG of the bundle icon list
+#   share/metainfo/<id>.metainfo.xml                its AppStream description
+# and, in the component <COMPONENT>-debug, its debug information where debuggers look for it
+# (lib/debug/<the program's absolute directory>/<program>.debug).
+function(arvel_install_application target)
+  cmake_parse_arguments(ARG "" "SUMMARY;DESCRIPTION;LICENSE;DEVELOPER;RELEASE_DATE;COMPONENT"
+    "CATEGORIES" ${ARGN})
+  set(where "arvel_install_application(${target})")
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${where}: unknown arguments: ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
+  get_target_property(config ${target} ARVEL_CONFIG)
+  if(NOT config)
+    message(FATAL_ERROR "${where}: not a program made by arvel_add_application")
+  endif()
+  include(GNUInstallDirs)
+  file(READ ${config} json)
+  _arvel_json_member(identifier "${json}" identifier)
+  _arvel_json_member(name "${json}" productName product-name)
+  _arvel_json_member(version "${json}" version)
+  get_target_property(package_version ${target} ARVEL_PACKAGE_VERSION)
+  if(NOT version)
+    set(version "${package_version}")
+  endif()
+  if(NOT identifier MATCHES "^[A-Za-z][A-Za-z0-9_-]*(\\.[A-Za-z][A-Za-z0-9_-]*)+$")
+    message(FATAL_ERROR "${where}: the identifier \"${identifier}\" cannot name a desktop entry")
+  endif()
+  set(program $<TARGET_FILE_NAME:${target}>)
+  get_target_property(output_name ${target} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${target})
+  endif()
+  if(NOT name)
+    set(name "${output_name}")
+  endif()
+  set(component ${target})
+  if(ARG_COMPONENT)
+    set(component ${ARG_COMPONENT})
+  endif()
+  set(summary "${name}")
+  if(ARG_SUMMARY)
+    set(summary "${ARG_SUMMARY}")
+  endif()
+  set(description "${summary}")
+  if(ARG_DESCRIPTION)
+    set(description "${ARG_DESCRIPTION}")
+  endif()
+  set(categories Utility)
+  if(ARG_CATEGORIES)
+    set(categories ${ARG_CATEGORIES})
+  endif()
+  list(JOIN categories ";" categories)
+  set(license LicenseRef-proprietary)
+  if(ARG_LICENSE)
+    set(license "${ARG_LICENSE}")
+  endif()
+  string(REGEX MATCH "^[^.]+\\.[^.]+" developer_id "${identifier}")
+  set(developer "${developer_id}")
+  if(ARG_DEVELOPER)
+    set(developer "${ARG_DEVELOPER}")
+  endif()
+  set(release_date "${ARG_RELEASE_DATE}")
+  if(NOT release_date)
+    string(TIMESTAMP release_date "%Y-%m-%d" UTC)
+  endif()
+  # GTK names a window's class after the program: its name with the first letter upper-cased.
+  string(SUBSTRING "${output_name}" 0 1 first)
+  string(SUBSTRING "${output_name}" 1 -1 rest)
+  string(TOUPPER "${first}" first)
+  set(window_class "${first}${rest}")
+  foreach(var name summary description developer)
+    string(REPLACE "&" "&amp;" xml_${var} "${${var}}")
+    string(REPLACE "<" "&lt;" xml_${var} "${xml_${var}}")
+    string(REPLACE ">" "&gt;" xml_${var} "${xml_${var}}")
+  endforeach()
+
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/arvel_install/${target})
+  file(CONFIGURE OUTPUT ${dir}/${identifier}.desktop @ONLY CONTENT [==[
+[Desktop Entry]
+Type=Application
+Name=@name@
+Comment=@summary@
+Exec=@output_name@
+Icon=@identifier@
+StartupWMClass=@window_class@
+Categories=@categories@;
+Terminal=false
+]==])
+  file(CONFIGURE OUTPUT ${dir}/${identifier}.metainfo.xml @ONLY CONTENT [==[
+<?xml version="1.0" encoding="UTF-8"?>
+<component type="desktop-application">
+  <id>@identifier@</id>
+  <metadata_license>CC0-1.0</metadata_license>
+  <project_license>@license@</project_license>
+  <name>@xml_name@</name>
+  <summary>@xml_summary@</summary>
+  <description>
+    <p>@xml_description@</p>
+  </description>
+  <developer id="@developer_id@">
+    <name>@xml_developer@</name>
+  </developer>
+  <launchable type="desktop-id">@identifier@.desktop</launchable>
+  <provides>
+    <binary>@output_name@</binary>
+  </provides>
+  <releases>
+    <release version="@version@" date="@release_date@"/>
+  </releases>
+  <content_rating type="oars-1.1"/>
+</component>
+]==])
+
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  install(FILES ${dir}/${identifier}.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${component})
+  install(FILES ${dir}/${identifier}.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT ${component})
+  # Each square PNG of the bundle icon list, at the size its header gives (RFC 2083: width and
+  # height are the IHDR chunk's first two 32-bit fields).
+  cmake_path(GET config PARENT_PATH config_dir)
+  string(JSON icon_count ERROR_VARIABLE error LENGTH "${json}" bundle icon)
+  if(NOT error AND icon_count GREATER 0)
+    math(EXPR last "${icon_count} - 1")
+    set(sizes "")
+    foreach(i RANGE ${last})
+      string(JSON icon GET "${json}" bundle icon ${i})
+      string(TOLOWER "${icon}" lower)
+      if(NOT lower MATCHES "\\.png$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH icon BASE_DIRECTORY ${config_dir} NORMALIZE)
+      file(READ ${icon} ihdr OFFSET 16 LIMIT 8 HEX)
+      string(SUBSTRING "${ihdr}" 0 8 width)
+      string(SUBSTRING "${ihdr}" 8 8 height)
+      math(EXPR width "0x${width}")
+      math(EXPR height "0x${height}")
+      if(NOT width EQUAL height OR "${width}" IN_LIST sizes)
+        continue()
+      endif()
+      list(APPEND sizes ${width})
+      install(FILES ${icon} RENAME ${identifier}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${width}x${width}/apps
+        COMPONENT ${component})
+    endforeach()
+  endif()
+  if(NOT ARVEL_SANITIZER AND CMAKE_OBJCOPY AND CMAKE_STRIP)
+    string(REGEX REPLACE "^/" "" program_dir "${CMAKE_INSTALL_FULL_BINDIR}")
+    install(FILES $<TARGET_FILE:${target}>.debug
+      DESTINATION ${CMAKE_INSTALL_LIBDIR}/debug/${program_dir}
+      COMPONENT ${component}-debug EXCLUDE_FROM_ALL)
+  endif()
 endfunction()

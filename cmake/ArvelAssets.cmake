@@ -57,12 +57,12 @@ function(arvel_embed_assets target dir function)
 
   add_custom_command(
     OUTPUT ${source}
-    COMMAND arvel_asset_gen ${args}
-    DEPENDS arvel_asset_gen ${list_file} ${inputs}
+    COMMAND Arvel::asset_gen ${args}
+    DEPENDS Arvel::asset_gen ${list_file} ${inputs}
     COMMENT "Embedding web assets for ${target}"
     VERBATIM)
 
   add_library(${target} STATIC ${source})
   target_include_directories(${target} PUBLIC ${include_dir})
-  target_link_libraries(${target} PUBLIC arvel_utils)
+  target_link_libraries(${target} PUBLIC Arvel::utils)
 endfunction()

@@ -10,7 +10,7 @@
 #
 # which returns a borrowed image over those bytes, with the PNG's width and height. The pixels are
 # referenced where they lie in the program image; nothing is copied at start-up.
-# Needs the png_to_rgba target (tools/png_to_rgba).
+# Needs the Arvel::png_to_rgba program (tools/png_to_rgba).
 function(arvel_embed_rgba_image target png symbol)
   if(NOT symbol MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
     message(FATAL_ERROR "arvel_embed_rgba_image: \"${symbol}\" is not a C++ identifier")
@@ -25,8 +25,8 @@ function(arvel_embed_rgba_image target png symbol)
 
   add_custom_command(
     OUTPUT "${rgba}" "${asm}"
-    COMMAND png_to_rgba "${png}" "${rgba}" --asm "${asm}" "${symbol}"
-    DEPENDS png_to_rgba "${png}"
+    COMMAND Arvel::png_to_rgba "${png}" "${rgba}" --asm "${asm}" "${symbol}"
+    DEPENDS Arvel::png_to_rgba "${png}"
     COMMENT "Embedding ${png} as raw RGBA (${symbol})"
     VERBATIM)
 
@@ -73,5 +73,5 @@ arvel::Image arvel::embedded::@symbol@() {
 
   target_sources(${target} PRIVATE "${asm}" "${source}" "${header}")
   target_include_directories(${target} PUBLIC "${dir}/include")
-  target_link_libraries(${target} PUBLIC arvel_utils)
+  target_link_libraries(${target} PUBLIC Arvel::utils)
 endfunction()

@@ -68,7 +68,7 @@ function(arvel_add_test name)
   endif()
   # A case that hangs, or leaves a process holding its output open, fails after ten minutes
   # instead of holding up the whole run.
-  set(properties ENVIRONMENT "ARVEL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data" TIMEOUT 600)
+  set(properties ENVIRONMENT "ARVEL_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" TIMEOUT 600)
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
@@ -84,4 +84,14 @@ function(arvel_add_test name)
     list(APPEND properties LABELS desktop)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
+endfunction()
+
+# arvel_pkg_dependency(<prefix> <module>...)
+# pkg_check_modules(<prefix> REQUIRED IMPORTED_TARGET <module>...) for a framework library that
+# links PkgConfig::<prefix>; recorded so that the installed package configuration finds the same
+# modules (cmake/ArvelConfig.cmake.in).
+function(arvel_pkg_dependency prefix)
+  pkg_check_modules(${prefix} REQUIRED IMPORTED_TARGET ${ARGN})
+  list(JOIN ARGN " " modules)
+  set_property(GLOBAL APPEND PROPERTY ARVEL_PKG_DEPENDENCIES "${prefix}|${modules}")
 endfunction()

@@ -81,5 +81,5 @@ function(arvel_embed_scripts target)
     COMMENT "Embedding the page scripts of ${target}"
     VERBATIM)
   target_sources(${target} PRIVATE ${source})
-  target_include_directories(${target} PUBLIC ${include_dir})
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${include_dir}>)
 endfunction()

@@ -14,6 +14,7 @@ packages=(
   nodejs
   xvfb xauth webkit2gtk-driver dbus-x11 dbus-bin curl libx11-dev imagemagick xdotool
   openbox x11-utils
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 for extra in "$@"; do

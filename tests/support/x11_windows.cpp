@@ -152,6 +152,18 @@ bool is_iconic(unsigned long window) {
   return !items.empty() && items.front() == IconicState;
 }
 
+std::string wm_class(unsigned long window) {
+  auto display = open_display();
+  if (!display) return {};
+  const IgnoreXErrors ignore(display.get());
+  XClassHint hint{};
+  if (!XGetClassHint(display.get(), window, &hint)) return {};
+  std::string out = hint.res_class ? hint.res_class : "";
+  if (hint.res_name) XFree(hint.res_name);
+  if (hint.res_class) XFree(hint.res_class);
+  return out;
+}
+
 bool window_manager_running() {
   auto display = open_display();
   if (!display) return false;

@@ -31,6 +31,9 @@ bool request_close(unsigned long window);
 [[nodiscard]] std::vector<std::string> net_wm_state(unsigned long window);
 [[nodiscard]] bool is_iconic(unsigned long window);
 
+// The class part of the window's WM_CLASS (ICCCM), empty when it has none.
+[[nodiscard]] std::string wm_class(unsigned long window);
+
 // Whether a window manager runs on the display (it names its check window on the root).
 [[nodiscard]] bool window_manager_running();
 
