@@ -1,15 +1,18 @@
 // Status items of the GTK shell on the session bus of a desktop of their own, seen by a tray host
 // of the test's: the StatusNotifierItem properties and signals, the menu over dbusmenu and its
 // activations, the host's clicks, and registration with a watcher that comes and goes.
+#include <gmock/gmock.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <future>
+#include <mutex>
 #include <string>
 
 #include "runtime/shells/gtk/gtk_status_item.h"
 #include "shell_fixture.h"
 #include "tests/support/status_notifier_host.h"
+#include "utils/log.h"
 
 namespace arvel::runtime::gtk::testing {
 namespace {
@@ -19,6 +22,23 @@ using platform::MenuNode;
 using platform::MenuNodeKind;
 using platform::StatusItemEvent;
 
+// Keeps the warnings logged while it is installed.
+class WarningRecorder final : public log::Sink {
+ public:
+  void write(const log::Record& record) override {
+    std::lock_guard lock(m_mutex);
+    if (record.level <= log::Level::Warn) m_warnings.push_back(record.message);
+  }
+  std::vector<std::string> warnings() {
+    std::lock_guard lock(m_mutex);
+    return m_warnings;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::string> m_warnings;
+};
+
 class GtkStatusItemTest : public ShellFixture {
  protected:
   void SetUp() override {
@@ -27,7 +47,10 @@ class GtkStatusItemTest : public ShellFixture {
     platform::MenuHandlers handlers;
     handlers.activated = [this](const std::string& id) { activated.push_back(id); };
     shell->chrome().set_menu_handlers(std::move(handlers));
+    log::set_sink(recorder);
   }
+
+  void TearDown() override { log::set_sink(nullptr); }
 
   // Runs a host call on a thread of its own while this thread runs the loop the item answers on.
   template <typename F>
@@ -64,6 +87,7 @@ class GtkStatusItemTest : public ShellFixture {
     return items.size() >= count ? items[count - 1] : StatusNotifierHost::Item{};
   }
 
+  std::shared_ptr<WarningRecorder> recorder = std::make_shared<WarningRecorder>();
   StatusNotifierHost host;
   std::vector<std::string> heard_signals;
   std::vector<StatusItemEvent> events;
@@ -239,11 +263,40 @@ TEST_F(GtkStatusItemTest, AWatcherThatAppearsLaterGetsTheItemRegistered) {
   // Without a watcher the item is made all the same.
   auto item = create(attributes);
   ASSERT_TRUE(item);
+  auto second = create(attributes);
   pump_for(200ms);
   EXPECT_TRUE(host.items().empty());
+  // One warning says so, however many items wait.
+  ASSERT_EQ(recorder->warnings().size(), 1u);
+  EXPECT_THAT(recorder->warnings()[0], ::testing::HasSubstr("no StatusNotifierWatcher"));
   ASSERT_TRUE(host.start_watcher());
   const auto at = registered(1);
   EXPECT_EQ(ask([&] { return host.string_property(at, "Id"); }), "early");
+  EXPECT_TRUE(pump_until([&] { return host.items().size() == 2; }, 10s));
+}
+
+TEST_F(GtkStatusItemTest, WithoutASessionBusItemsAreMadeAndKeepTheirStateWithOneWarning) {
+  // The process's first connection to the session bus goes where this says.
+  const std::string address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/arvel-test-bus", 1);
+  platform::StatusItemAttributes attributes;
+  attributes.id = "busless";
+  auto item = create(attributes);
+  auto other = create(attributes);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  ASSERT_TRUE(item && other);
+  if (!dynamic_cast<GtkStatusItem&>(*item).bus_name().empty()) {
+    GTEST_SKIP() << "an earlier case of this process connected to the bus: run this case alone";
+  }
+  auto menu = MenuNode::create(MenuNodeKind::Menu);
+  item->set_menu(menu);
+  item->set_tooltip("kept");
+  item->set_visible(false);
+  EXPECT_EQ(item->attributes().tooltip, "kept");
+  EXPECT_EQ(item->attributes().menu, menu);
+  EXPECT_FALSE(item->attributes().visible);
+  ASSERT_EQ(recorder->warnings().size(), 1u);
+  EXPECT_THAT(recorder->warnings()[0], ::testing::HasSubstr("no session bus"));
 }
 
 TEST_F(GtkStatusItemTest, ActivateBringsBackAHiddenApplication) {
