@@ -92,6 +92,17 @@ TEST(TrayE2E, ThePagesTrayHearsTheHostsClickAndItsMenuItsActivation) {
   ASSERT_NE(entry, nullptr);
   ASSERT_TRUE(host.click_menu_entry(item, *menu_path, entry->id));
   EXPECT_EQ(poll_page(page, "return window.menuEvents;", 1), Json::parse(R"(["tray-open"])"));
+
+  // Removed, the item leaves the bus.
+  ASSERT_TRUE(host.has_owner(item.service));
+  EXPECT_EQ(page.invoke("plugin:tray|remove_by_id", {{"id", "page-tray"}}),
+            Json::parse(R"(["ok", null])"));
+  bool gone = false;
+  for (int i = 0; i < 50 && !gone; ++i) {
+    gone = !host.has_owner(item.service);
+    if (!gone) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(gone);
 }
 
 TEST(TrayE2E, MendrixsConfiguredTrayIsAResourceTheTrayCommandsReach) {

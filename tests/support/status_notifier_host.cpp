@@ -367,6 +367,15 @@ bool StatusNotifierHost::click_menu_entry(const Item& item, const std::string& m
   return reply.value != nullptr;
 }
 
+bool StatusNotifierHost::has_owner(const std::string& name) {
+  const Item bus{"org.freedesktop.DBus", "/org/freedesktop/DBus"};
+  VariantRef reply(m_state->call(bus, "org.freedesktop.DBus", "NameHasOwner",
+                                 g_variant_new("(s)", name.c_str()), "(b)"));
+  gboolean owned = FALSE;
+  if (reply.value) g_variant_get(reply.value, "(b)", &owned);
+  return owned != FALSE;
+}
+
 std::vector<std::string> StatusNotifierHost::take_signals() {
   std::lock_guard lock(m_state->mutex);
   return std::exchange(m_state->signals, {});

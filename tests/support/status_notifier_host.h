@@ -76,6 +76,9 @@ class StatusNotifierHost {
   // Sends dbusmenu's Event(id, "clicked", ...), as a host does when an entry is chosen.
   bool click_menu_entry(const Item& item, const std::string& menu_path, int id);
 
+  // Whether a peer owns the bus name `name` (an item's name goes with the item).
+  [[nodiscard]] bool has_owner(const std::string& name);
+
   // Names of the signals items sent since the last call ("NewToolTip", "LayoutUpdated", ...).
   [[nodiscard]] std::vector<std::string> take_signals();
   // Waits until a signal with `name` arrived (and takes the signals received so far).
