@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git lld
   clang libclang-rt-14-dev
   nlohmann-json3-dev libfmt-dev libbrotli-dev libasio-dev libboost-url1.81-dev libpng-dev libssl-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libayatana-appindicator3-dev libdbusmenu-glib-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
   xvfb xauth webkit2gtk-driver dbus-x11 dbus-bin curl libx11-dev imagemagick xdotool

@@ -1,5 +1,7 @@
 #include "core/tray/tray_icon.h"
 
+#include <atomic>
+
 #include "core/app/main_thread_call.h"
 #include "core/manager/app_manager.h"
 #include "core/manager/tray_manager.h"
@@ -28,6 +30,7 @@ struct TrayIcon::Inner {
 
   std::string id;
   AppHandle app;
+  std::atomic<ResourceId> rid{0};
   std::shared_ptr<platform::NativeStatusItem> item;  // main thread only
 };
 
@@ -56,6 +59,9 @@ TrayIconEvent from_native(const platform::StatusItemEvent& e) {
 
 const std::string& TrayIcon::id() const {
   return m_inner->id;
+}
+ResourceId TrayIcon::rid() const {
+  return m_inner->rid.load();
 }
 const AppHandle& TrayIcon::app_handle() const {
   return m_inner->app;
@@ -169,6 +175,7 @@ Result<TrayIcon> TrayIconBuilder::build(const AppHandle& app) {
 
   TrayIcon tray(std::move(inner));
   if (m_handler) app.manager().trays().set_handler(tray.id(), std::move(m_handler));
+  tray.m_inner->rid = app.manager().resources_table().add(std::make_shared<TrayIcon>(tray));
   app.manager().trays().add(tray);
   return tray;
 }

@@ -25,6 +25,8 @@ using TrayIconHandler = std::function<void(const TrayIcon&, const TrayIconEvent&
 class TrayIcon final : public Resource {
  public:
   [[nodiscard]] const std::string& id() const;
+  // Its id in the application-wide resource table.
+  [[nodiscard]] ResourceId rid() const;
   [[nodiscard]] const AppHandle& app_handle() const;
 
   // `nullopt` removes the icon; an image whose byte count does not match its size fails with
@@ -59,7 +61,8 @@ class TrayIcon final : public Resource {
 };
 
 // Builds a tray icon: `build` creates the status item on the main thread, stores the handler
-// under the tray's id and adds the tray to the application's tray list.
+// under the tray's id, and adds the tray to the application-wide resource table and to the
+// application's tray list. Every tray is a resource, whoever built it.
 class TrayIconBuilder {
  public:
   // `id` empty: the next id of the status-bar layer's counter.

@@ -125,11 +125,8 @@ class TrayPlugin final : public Plugin {
                                       : options.menu_on_left_click) {
                  builder.show_menu_on_left_click(*on_left);
                }
-               const std::string id = builder.id();
                auto tray = ARVEL_TRY(builder.build(webview.app_handle()));
-               const ResourceId rid = webview.app_handle().manager().resources_table().add(
-                   std::make_shared<TrayIcon>(std::move(tray)));
-               return json::Value::array({rid, id});
+               return json::Value::array({tray.rid(), tray.id()});
              })
         .add("get_by_id", Execution::Task, params(param::app(), param::value<std::string>("id")),
              [](const AppHandle& app, const std::string& id) -> json::Value {

@@ -206,11 +206,34 @@ MenuNodePtr MenuNode::remove_at(std::size_t position) {
   return removed;
 }
 
+namespace {
+// Main thread only, as the nodes are.
+std::vector<MenuObserver*>& further_observers() {
+  static std::vector<MenuObserver*> observers;
+  return observers;
+}
+}  // namespace
+
 void MenuNode::changed() {
   if (auto* observer = g_observer.load()) observer->menu_changed(*this);
+  // A copy: an observer may remove itself or another while it is told.
+  const std::vector<MenuObserver*> further = further_observers();
+  for (MenuObserver* observer : further) {
+    if (std::ranges::find(further_observers(), observer) != further_observers().end()) {
+      observer->menu_changed(*this);
+    }
+  }
 }
 
 void set_menu_observer(MenuObserver* observer) { g_observer.store(observer); }
+
+void add_menu_observer(MenuObserver* observer) {
+  further_observers().push_back(observer);
+}
+
+void remove_menu_observer(MenuObserver* observer) {
+  std::erase(further_observers(), observer);
+}
 
 namespace {
 std::string& application_name_slot() {

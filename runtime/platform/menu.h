@@ -132,6 +132,10 @@ class MenuObserver {
   virtual void menu_changed(const MenuNode& node) = 0;
 };
 void set_menu_observer(MenuObserver* observer);
+// Further observers, told after the shell's: presenters of menus outside the shell's widgets,
+// such as a status item's menu exported over D-Bus. Main thread only.
+void add_menu_observer(MenuObserver* observer);
+void remove_menu_observer(MenuObserver* observer);
 
 // The running application's name as the layer reports it in predefined texts ("Quit " + name);
 // empty until the application sets it. Set on the main thread, before menus are made.

@@ -218,11 +218,18 @@ TEST_F(TrayPluginTest, TheConfiguredTrayIsThereFromTheStart) {
   EXPECT_EQ(item->attributes().icon->width, 4u);
   EXPECT_TRUE(handle().manager().trays().get_by_id("main"));
   item.reset();  // the shell's own reference is the only one left
-  // Not a page's resource, yet removable by id.
-  EXPECT_EQ(invoke_main("plugin:tray|get_by_id", R"({"id":"main"})"), "ok:null");
+  // An entry of the application's resource table like any tray: the commands work on it.
+  const std::string found = invoke_main("plugin:tray|get_by_id", R"({"id":"main"})");
+  ASSERT_THAT(found, ::testing::MatchesRegex("ok:[0-9]+"));
+  const std::string rid = found.substr(3);
+  EXPECT_EQ(invoke_main("plugin:tray|set_tooltip", R"({"rid":)" + rid + R"(,"tooltip":"New"})"),
+            "ok:null");
+  EXPECT_EQ(loop().status_item("main")->attributes().tooltip, "New");
   EXPECT_EQ(invoke_main("plugin:tray|remove_by_id", R"({"id":"main"})"), "ok:null");
   pump();
   EXPECT_FALSE(loop().status_item("main"));
+  EXPECT_EQ(invoke_main("plugin:resources|close", R"({"rid":)" + rid + "}"),
+            "error:\"The resource id " + rid + " is invalid.\"");
 }
 
 }  // namespace
