@@ -241,6 +241,7 @@ TEST_F(DesktopE2E, BadgeProgressAndAttentionReachTheLauncherEntry) {
     return (*update)["properties"];
   };
   auto shows = [](const Json& properties, const Json& expected) {
+    if (!properties.is_object()) return false;
     for (const auto& [key, value] : expected.items()) {
       if (properties.value(key, Json()) != value) return false;
     }
