@@ -149,6 +149,8 @@ Result<App> Builder::build(Context context) {
       .quit = [events = handle.runtime()] { (void)events.request_exit(0); }});
   // Predefined items name the application as the system knows it: by its package name.
   runtime::platform::set_application_name(manager->package_info().name);
+  // The desktop knows the application by its identifier (its desktop file's name).
+  runtime->shell().chrome().set_application_id(manager->config().identifier);
   if (!m_menu && m_enable_macos_default_menu) m_menu = default_menu;
   if (m_menu) {
     auto menu = ARVEL_TRY(m_menu(handle));

@@ -6,6 +6,7 @@
 
 #include "core/scripts/embedded_scripts.h"
 #include "core/scripts/event_scripts.h"
+#include "runtime/platform/menu.h"
 #include "utils/fatal.h"
 
 namespace arvel::scripts {
@@ -71,7 +72,10 @@ RenderResult metadata_script(std::string_view window_label, std::string_view web
 }
 
 RenderResult zoom_hotkeys_script() {
-  return Template(js::zoom_hotkeys()).value("os_name", k_os_name).render();
+  return Template(js::zoom_hotkeys())
+      .value("os_name", k_os_name)
+      .value("command_key", runtime::platform::k_command_key_event_property)
+      .render();
 }
 
 RenderResult event_dispatch_script() {

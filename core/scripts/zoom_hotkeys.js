@@ -1,7 +1,9 @@
-// Zoom hot keys: the platform modifier with "-", "=" or "+", and "0"; Control with the wheel.
+// Zoom hot keys: the command key with "-", "=" or "+", and "0"; Control with the wheel. The
+// command key is the one this desktop's shell presses as Command, named by the keyboard event's
+// property for it ("ctrlKey", "metaKey").
 // The state sits in a block of the script so that none of its names becomes a page global.
 {
-  const osName = __TEMPLATE_os_name__;
+  const commandKey = __TEMPLATE_command_key__;
   const minZoom = 0.2;
   const maxZoom = 10;
   const zoomStep = 0.2;
@@ -14,8 +16,7 @@
 
   try {
     window.addEventListener('keydown', (event) => {
-      const modifier = osName === 'macos' ? event.metaKey : event.ctrlKey;
-      if (!modifier) {
+      if (!event[commandKey]) {
         return;
       }
       switch (event.key) {

@@ -30,6 +30,10 @@ class AppChrome {
  public:
   virtual ~AppChrome() = default;
 
+  // The application's identifier from its configuration ("io.arvel.mendrix"), set once at
+  // start: a shell names the application to the desktop by it. This base ignores it.
+  virtual void set_application_id(const std::string& id) { (void)id; }
+
   virtual void show_application() = 0;
   virtual void hide_application() = 0;
   // The application-wide appearance; none follows the system.

@@ -47,8 +47,12 @@ struct AboutMetadata {
   friend bool operator==(const AboutMetadata&, const AboutMetadata&) = default;
 };
 
+// The keyboard event property ("ctrlKey") that a page sees set while the platform's command key
+// is held: the shells here press Command as Control.
+inline constexpr std::string_view k_command_key_event_property = "ctrlKey";
+
 // A key with modifiers. "Command" (and "Cmd", "Super", "Meta") is the platform's command key,
-// which the shells here press as Control.
+// which the shells here press as Control; "Control" is a modifier of its own beside it.
 struct Accelerator {
   bool shift = false;
   bool control = false;

@@ -15,7 +15,7 @@ function zoomPage() {
   return page;
 }
 
-function press(page, key, modifiers = { metaKey: true }) {
+function press(page, key, modifiers = { ctrlKey: true }) {
   page.dispatchWindow('keydown', fakeEvent({ key, metaKey: false, ctrlKey: false, ...modifiers }));
 }
 
@@ -26,7 +26,7 @@ function levels(page) {
   });
 }
 
-test('eight steps out clamp at 0.2 and Command 0 resets to 1', () => {
+test('eight steps out clamp at 0.2 and Control 0 resets to 1', () => {
   const page = zoomPage();
   for (let i = 0; i < 8; i += 1) press(page, '-');
   const sent = levels(page);
@@ -43,7 +43,8 @@ test('"=" and "+" step in, up to 10; other keys and plain keys are ignored', () 
   press(page, '+');
   assert.deepEqual(levels(page), [1.2, 1.4]);
   press(page, 'a');
-  press(page, '-', { ctrlKey: true }); // Control is not the modifier on macOS
+  // The command key here is Control, whatever the OS name the page is told.
+  press(page, '-', { metaKey: true });
   press(page, '-', {});
   assert.equal(page.requests.length, 2);
   for (let i = 0; i < 60; i += 1) press(page, '+');
@@ -70,7 +71,7 @@ test('the wheel with Control zooms and cancels scrolling', () => {
 
 test('the zoom state is no page global', () => {
   const page = zoomPage();
-  for (const name of ['zoomLevel', 'osName', 'minZoom', 'maxZoom', 'zoomStep', 'applyZoom']) {
+  for (const name of ['zoomLevel', 'commandKey', 'minZoom', 'maxZoom', 'zoomStep', 'applyZoom']) {
     assert.equal(page.run(`typeof ${name}`), 'undefined', name);
   }
   // A page script may declare the same names.

@@ -107,6 +107,24 @@ bool request_close(unsigned long window) {
   return sent;
 }
 
+bool activate_window(unsigned long window) {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  const Window root = DefaultRootWindow(display.get());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // the request comes from a pager or taskbar
+  event.xclient.data.l[1] = CurrentTime;
+  const bool sent = XSendEvent(display.get(), root, False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XFlush(display.get());
+  return sent;
+}
+
 namespace {
 
 // The 32-bit items of a window's property, empty when it has none.

@@ -26,6 +26,10 @@ struct X11Window {
 // Sends the window a WM_DELETE_WINDOW client message, as a click on its close button would.
 bool request_close(unsigned long window);
 
+// Asks the window manager to activate the window (EWMH _NET_ACTIVE_WINDOW, as from a taskbar):
+// a minimised window is restored.
+bool activate_window(unsigned long window);
+
 // What the window manager says of a window (EWMH / ICCCM): the names of the atoms in its
 // _NET_WM_STATE ("_NET_WM_STATE_FULLSCREEN", ...), and whether its WM_STATE is Iconic (minimised).
 [[nodiscard]] std::vector<std::string> net_wm_state(unsigned long window);

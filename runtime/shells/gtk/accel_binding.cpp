@@ -67,11 +67,26 @@ std::optional<AccelBinding> accel_binding(const platform::Accelerator& accelerat
   if (!key) return std::nullopt;
   int modifiers = 0;
   if (accelerator.shift) modifiers |= GDK_SHIFT_MASK;
-  if (accelerator.control || accelerator.command) modifiers |= GDK_CONTROL_MASK;
+  if (accelerator.command) modifiers |= GDK_CONTROL_MASK;
+  if (accelerator.control) modifiers |= GDK_SUPER_MASK;
   if (accelerator.alt) modifiers |= GDK_MOD1_MASK;
   const AccelBinding binding{*key, GdkModifierType(modifiers)};
   if (!gtk_accelerator_valid(binding.key, binding.modifiers)) return std::nullopt;
   return binding;
+}
+
+bool inert_action(platform::PredefinedAction action) {
+  using A = platform::PredefinedAction;
+  return action == A::HideOthers || action == A::ShowAll || action == A::Services;
+}
+
+std::optional<AccelBinding> predefined_binding(platform::PredefinedAction action) {
+  if (action == platform::PredefinedAction::Fullscreen) {
+    return AccelBinding{GDK_KEY_F11, GdkModifierType(0)};
+  }
+  if (inert_action(action)) return std::nullopt;
+  const auto accelerator = platform::predefined_accelerator(action);
+  return accelerator ? accel_binding(*accelerator) : std::nullopt;
 }
 
 }  // namespace arvel::runtime::gtk

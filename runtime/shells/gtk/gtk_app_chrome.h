@@ -8,11 +8,13 @@
 #include "runtime/platform/app_chrome.h"
 #include "runtime/shells/gtk/g_object_ptr.h"
 #include "runtime/shells/gtk/gtk_menu_presenter.h"
+#include "runtime/shells/gtk/launcher_entry.h"
 
 namespace arvel::runtime::gtk {
 
 // The application's chrome on GTK: hiding and showing its windows, the theme preference, the menu
-// bars and context menus, and status items. The dock and badge are the base's kept state.
+// bars and context menus, status items, and the badge and progress the desktop's docks and task
+// managers show (the launcher entry).
 class GtkAppChrome final : public platform::AppChrome {
  public:
   GtkAppChrome();
@@ -20,9 +22,20 @@ class GtkAppChrome final : public platform::AppChrome {
   GtkAppChrome(const GtkAppChrome&) = delete;
   GtkAppChrome& operator=(const GtkAppChrome&) = delete;
 
+  void set_application_id(const std::string& id) override;
+  // Hiding minimises every shown window to the taskbar, from where the user brings it back;
+  // showing restores exactly the windows hiding minimised.
   void show_application() override;
   void hide_application() override;
   void set_theme(std::optional<platform::Theme> theme) override;
+
+  // This desktop's taskbar shows windows, not applications: the dock icon cannot be hidden
+  // apart from them, so hiding it is kept and warned about.
+  void set_dock_visibility(bool visible) override;
+  // The badge and progress go to the launcher entry as well as to the base's kept state.
+  void set_badge_count(std::optional<std::int64_t> count) override;
+  void set_badge_label(std::optional<std::string> label) override;
+  void set_progress_bar(platform::ProgressBarStatus status) override;
 
   void set_menu_handlers(platform::MenuHandlers handlers) override;
   void set_application_menu(platform::MenuNodePtr menu) override;
@@ -40,8 +53,9 @@ class GtkAppChrome final : public platform::AppChrome {
  private:
   // Watches the menu model for as long as the chrome lives.
   std::shared_ptr<GtkMenuPresenter> m_menus;
-  // Windows hidden by `hide_application`, shown again by `show_application`.
+  // Windows minimised by `hide_application`, restored by `show_application`.
   std::vector<GObjectPtr<GtkWindow>> m_hidden_windows;
+  std::shared_ptr<LauncherEntry> m_launcher;
 };
 
 }  // namespace arvel::runtime::gtk

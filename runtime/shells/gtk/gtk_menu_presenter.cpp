@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <utility>
 
 #include "runtime/shells/gtk/about_dialog.h"
@@ -86,15 +87,59 @@ EventPtr pointer_event(GdkWindow* surface) {
   return event;
 }
 
+// Key presses a web view took to its page and may send back (see `on_key_press`), told apart
+// by what the event carries.
+struct KeySeen {
+  guint32 time;
+  guint keyval;
+  guint state;
+  guint16 code;
+  friend bool operator==(const KeySeen&, const KeySeen&) = default;
+};
+std::deque<KeySeen>& keys_at_page() {
+  static std::deque<KeySeen> keys;
+  return keys;
+}
+
+bool in_web_view(GtkWidget* widget) {
+  for (GtkWidget* w = widget; w; w = gtk_widget_get_parent(w)) {
+    if (WEBKIT_IS_WEB_VIEW(w)) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+gboolean GtkMenuPresenter::on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  // The page sees a key before the menus do, as in a browser: Control+F or Control+H reach the
+  // page's script, and only a key the page leaves unhandled moves on to the accelerators. GTK's
+  // window gives the accelerators the first turn, so a key for a focused web view goes to it
+  // here first. The web view answers at once and, once the page has left the key unhandled,
+  // sends the same event through the window again: that second pass takes GTK's usual way
+  // (accelerators, then the focus widget, which now passes the key on).
+  const KeySeen key{event->time, event->keyval, event->state, event->hardware_keycode};
+  auto& keys = keys_at_page();
+  if (const auto it = std::find(keys.begin(), keys.end(), key); it != keys.end()) {
+    keys.erase(it);
+    return FALSE;
+  }
+  GtkWindow* window = GTK_WINDOW(widget);
+  if (!in_web_view(gtk_window_get_focus(window))) return FALSE;
+  if (!gtk_window_propagate_key_event(window, event)) return FALSE;
+  // Keys the page handled never come back; only the latest few are remembered.
+  if (keys.size() >= 64) keys.pop_front();
+  keys.push_back(key);
+  return TRUE;
+}
 
 GtkMenuPresenter::Popup::~Popup() {
   deactivate.disconnect();
   if (widget) gtk_widget_destroy(widget.get());
 }
 
-GtkMenuPresenter::GtkMenuPresenter(std::function<void()> hide_application)
-    : m_hide_application(std::move(hide_application)) {}
+GtkMenuPresenter::GtkMenuPresenter(std::function<void()> hide_application,
+                                   std::function<void(GtkWindow*)> window_added)
+    : m_hide_application(std::move(hide_application)), m_window_added(std::move(window_added)) {}
 
 GtkMenuPresenter::~GtkMenuPresenter() {
   if (m_idle != 0) g_source_remove(m_idle);
@@ -117,6 +162,9 @@ void GtkMenuPresenter::add_window(const std::shared_ptr<GtkNativeWindow>& window
   window->set_menu_listener([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->refresh_later();
   });
+  // Before GTK's own handler, which would give the accelerators the key first.
+  g_signal_connect(window->gtk_window(), "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  if (m_window_added) m_window_added(window->gtk_window());
   PresentedWindow presented;
   presented.window = window;
   m_windows.push_back(std::move(presented));
@@ -320,6 +368,7 @@ void GtkMenuPresenter::perform(const MenuNode& item,
         gtk_window_close(window->gtk_window());
       break;
     case PredefinedAction::Hide:
+      // Every window goes to the taskbar, from where the user brings it back.
       if (m_hide_application) m_hide_application();
       break;
     case PredefinedAction::Quit:
@@ -330,7 +379,8 @@ void GtkMenuPresenter::perform(const MenuNode& item,
                         has_window ? window->gtk_window() : nullptr);
       break;
     default:
-      // Separators, and Hide Others, Show All and Services, which have no equivalent here.
+      // Separators, and Hide Others, Show All and Services, which have no equivalent here
+      // (their items are insensitive).
       break;
   }
 }

@@ -25,8 +25,10 @@ class GtkMenuPresenter final : public platform::MenuObserver,
                                public MenuActivator,
                                public std::enable_shared_from_this<GtkMenuPresenter> {
  public:
-  // `hide_application` hides every window, as the loop's `hide_application` does.
-  explicit GtkMenuPresenter(std::function<void()> hide_application);
+  // `hide_application` hides the application, as the chrome's `hide_application` does;
+  // `window_added` is told of every window given a menu bar (the chrome follows its attention).
+  explicit GtkMenuPresenter(std::function<void()> hide_application,
+                            std::function<void(GtkWindow*)> window_added = {});
   ~GtkMenuPresenter() override;
   GtkMenuPresenter(const GtkMenuPresenter&) = delete;
   GtkMenuPresenter& operator=(const GtkMenuPresenter&) = delete;
@@ -78,9 +80,11 @@ class GtkMenuPresenter final : public platform::MenuObserver,
   [[nodiscard]] std::weak_ptr<GtkNativeWindow> weak_window(const GtkNativeWindow& window) const;
 
   static gboolean on_idle(gpointer self);
+  static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer);
   static void on_popup_deactivate(GtkMenuShell* shell, gpointer self);
 
   std::function<void()> m_hide_application;
+  std::function<void(GtkWindow*)> m_window_added;
   platform::MenuHandlers m_handlers;
   platform::MenuNodePtr m_application_menu;
   std::vector<PresentedWindow> m_windows;

@@ -104,8 +104,9 @@ void apply_state(GtkWidget* item, ItemRecord& record) {
     show_icon(record.image, node.icon());
     record.shown_icon = node.icon();
   }
-  if (static_cast<bool>(gtk_widget_get_sensitive(item)) != node.enabled()) {
-    gtk_widget_set_sensitive(item, node.enabled() ? TRUE : FALSE);
+  const bool sensitive = node.enabled() && !(node.action() && inert_action(*node.action()));
+  if (static_cast<bool>(gtk_widget_get_sensitive(item)) != sensitive) {
+    gtk_widget_set_sensitive(item, sensitive ? TRUE : FALSE);
   }
   if (GTK_IS_CHECK_MENU_ITEM(item)) {
     auto* check = GTK_CHECK_MENU_ITEM(item);
@@ -116,10 +117,13 @@ void apply_state(GtkWidget* item, ItemRecord& record) {
     }
   }
   GtkAccelGroup* group = record.context->accel_group.get();
-  const std::optional<AccelBinding> wanted =
-      node.kind() != MenuNodeKind::Submenu && node.accelerator() && group
-          ? accel_binding(*node.accelerator())
-          : std::nullopt;
+  // Predefined items take this desktop's key for their action, not the model's.
+  std::optional<AccelBinding> wanted;
+  if (group && node.kind() == MenuNodeKind::Predefined && node.action()) {
+    wanted = predefined_binding(*node.action());
+  } else if (group && node.kind() != MenuNodeKind::Submenu && node.accelerator()) {
+    wanted = accel_binding(*node.accelerator());
+  }
   if (wanted != record.bound) {
     if (record.bound) {
       gtk_widget_remove_accelerator(item, group, record.bound->key, record.bound->modifiers);

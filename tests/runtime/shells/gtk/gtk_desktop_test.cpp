@@ -63,5 +63,30 @@ TEST_F(GtkDesktopTest, MaximiseFullScreenAndMinimiseReachTheWindowManager) {
   EXPECT_TRUE(pump_until([&] { return window->flag(WindowFlag::Minimized); }, 10s));
 }
 
+TEST_F(GtkDesktopTest, HideMinimisesEveryWindowAndShowRestoresExactlyThose) {
+  auto first = shown_window("hidden first");
+  auto second = shown_window("hidden second");
+  auto user_minimised = shown_window("minimised by the user");
+  const auto xid = [](const auto& window) {
+    return static_cast<unsigned long>(window->raw_handle());
+  };
+  ASSERT_TRUE(user_minimised->set_flag(WindowFlag::Minimized, true).has_value());
+  ASSERT_TRUE(pump_until([&] { return arvel::testing::is_iconic(xid(user_minimised)); }, 10s));
+
+  shell->chrome().hide_application();
+  // On the taskbar still (iconic, not withdrawn), where the user finds them.
+  for (const auto& window : {first, second}) {
+    EXPECT_TRUE(pump_until([&] { return arvel::testing::is_iconic(xid(window)); }, 10s));
+    EXPECT_TRUE(window->flag(WindowFlag::Visible));
+  }
+
+  shell->chrome().show_application();
+  for (const auto& window : {first, second}) {
+    EXPECT_TRUE(pump_until([&] { return !arvel::testing::is_iconic(xid(window)); }, 10s));
+  }
+  pump_for(300ms);
+  EXPECT_TRUE(arvel::testing::is_iconic(xid(user_minimised))) << "Hide did not minimise it";
+}
+
 }  // namespace
 }  // namespace arvel::runtime::gtk::testing

@@ -342,7 +342,7 @@ guint bindings_in(GtkWindow* window) {
   return count;
 }
 
-TEST_F(GtkMenuTest, AcceleratorsBindTheirKeysWithCommandAsControl) {
+TEST_F(GtkMenuTest, AcceleratorsBindTheirKeysWithCommandAsControlAndControlAsSuper) {
   auto with = [](const std::string& id, std::optional<Accelerator> accelerator) {
     auto n = node(MenuNodeKind::Normal, id, id);
     n->set_accelerator(std::move(accelerator));
@@ -355,11 +355,14 @@ TEST_F(GtkMenuTest, AcceleratorsBindTheirKeysWithCommandAsControl) {
                         with("close", Accelerator::parse("Alt+F4")),
                         with("full", Accelerator::parse("Control+Command+F")),
                         with("bracket", Accelerator::parse("CmdOrCtrl+BracketRight")),
+                        with("command-x", Accelerator::parse("Command+X")),
+                        with("control-x", Accelerator::parse("Control+X")),
+                        with("both-x", Accelerator::parse("Control+Command+X")),
                         with("tab", Accelerator::parse("Tab")),  // a key GTK does not bind alone
                         with("none", Accelerator::parse("Hyper+Q"))})}));
   settle();
   ASSERT_TRUE(mapped(*window));
-  EXPECT_EQ(bindings_in(window->gtk_window()), 5u);
+  EXPECT_EQ(bindings_in(window->gtk_window()), 8u);
 
   struct Case {
     guint key;
@@ -370,8 +373,12 @@ TEST_F(GtkMenuTest, AcceleratorsBindTheirKeysWithCommandAsControl) {
       {GDK_KEY_q, GDK_CONTROL_MASK, std::nullopt},
       {GDK_KEY_z, GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK), "redo"},
       {GDK_KEY_F4, GDK_MOD1_MASK, "close"},
-      {GDK_KEY_f, GDK_CONTROL_MASK, "full"},
+      // Control and Command are two modifiers: none of these collapses into another.
+      {GDK_KEY_f, GdkModifierType(GDK_CONTROL_MASK | GDK_SUPER_MASK), "full"},
       {GDK_KEY_bracketright, GDK_CONTROL_MASK, "bracket"},
+      {GDK_KEY_x, GDK_CONTROL_MASK, "command-x"},
+      {GDK_KEY_x, GDK_SUPER_MASK, "control-x"},
+      {GDK_KEY_x, GdkModifierType(GDK_CONTROL_MASK | GDK_SUPER_MASK), "both-x"},
   };
   for (const auto& c : cases) {
     activated.clear();
@@ -399,12 +406,87 @@ TEST_F(GtkMenuTest, AcceleratorsBindTheirKeysWithCommandAsControl) {
   redo->set_enabled(true);
   redo->set_accelerator(Accelerator::parse("Command+Y"));
   settle();
-  EXPECT_EQ(bindings_in(window->gtk_window()), 5u);
+  EXPECT_EQ(bindings_in(window->gtk_window()), 8u);
   EXPECT_FALSE(gtk_accel_groups_activate(G_OBJECT(window->gtk_window()), GDK_KEY_z,
                                          GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK)));
   EXPECT_TRUE(
       gtk_accel_groups_activate(G_OBJECT(window->gtk_window()), GDK_KEY_y, GDK_CONTROL_MASK));
   EXPECT_EQ(activated, std::vector<std::string>{"redo"});
+}
+
+// The menu items bound to `key` with `modifiers` in the window's accelerator groups.
+std::vector<std::string> bound_to(GtkWindow* window, guint key, GdkModifierType modifiers) {
+  std::vector<std::string> out;
+  for (GSList* link = gtk_accel_groups_from_object(G_OBJECT(window)); link; link = link->next) {
+    guint n = 0;
+    GtkAccelGroupEntry* entries =
+        gtk_accel_group_query(GTK_ACCEL_GROUP(link->data), key, modifiers, &n);
+    for (guint i = 0; i < n; ++i) {
+      // A widget's accelerator closure holds the widget as its data.
+      auto* item = static_cast<GObject*>(entries[i].closure->data);
+      const MenuNode* found =
+          item && GTK_IS_WIDGET(item) ? menu_node_of(GTK_WIDGET(item)) : nullptr;
+      out.push_back(found ? found->display_text() : "?");
+    }
+  }
+  return out;
+}
+
+TEST_F(GtkMenuTest, PredefinedItemsTakeThisDesktopsKeysAndTheInertOnesAreInsensitive) {
+  using A = PredefinedAction;
+  auto item = [](A action) { return MenuNode::predefined(action, std::nullopt, std::nullopt); };
+  platform::AboutMetadata about;
+  about.name = "Mendrix";
+  auto window = make_window();
+  window->set_menu(menu_of(
+      {submenu("Mendrix", {MenuNode::predefined(A::About, std::nullopt, about), item(A::Services),
+                           item(A::Hide), item(A::HideOthers), item(A::ShowAll), item(A::Quit)}),
+       submenu("Edit", {item(A::Copy), item(A::Redo)}), submenu("View", {item(A::Fullscreen)}),
+       submenu("Window", {item(A::Minimize), item(A::CloseWindow)})}));
+  settle();
+  ASSERT_TRUE(mapped(*window));
+  GtkWindow* gtk_window = window->gtk_window();
+  // Hide and Quit name the application as the layer knows it (About takes its metadata's name).
+  const std::string app = platform::application_name();
+  const auto ctrl = GDK_CONTROL_MASK;
+  const auto super = GDK_SUPER_MASK;
+
+  struct Case {
+    guint key;
+    GdkModifierType modifiers;
+    std::vector<std::string> items;
+  };
+  const std::vector<Case> cases = {
+      {GDK_KEY_F11, GdkModifierType(0), {"Toggle Full Screen"}},
+      // Control+Command+F is the page's Control+F (find) on the home platform's keys: not here.
+      {GDK_KEY_f, ctrl, {}},
+      {GDK_KEY_f, GdkModifierType(ctrl | super), {}},
+      {GDK_KEY_h, ctrl, {"Hide " + app}},
+      {GDK_KEY_h, GdkModifierType(ctrl | GDK_MOD1_MASK), {}},  // Hide Others keeps no key
+      {GDK_KEY_q, ctrl, {"Quit " + app}},
+      {GDK_KEY_c, ctrl, {"Copy"}},
+      {GDK_KEY_z, GdkModifierType(ctrl | GDK_SHIFT_MASK), {"Redo"}},
+      {GDK_KEY_m, ctrl, {"Minimize"}},
+      {GDK_KEY_w, ctrl, {"Close Window"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(bound_to(gtk_window, c.key, c.modifiers), c.items)
+        << gtk_accelerator_name(c.key, c.modifiers);
+  }
+
+  // The texts stay; what has no meaning on this desktop cannot be chosen.
+  std::vector<std::pair<std::string, bool>> shown;
+  for (const auto& n : window->menu()->children()[0]->children()) {
+    GtkWidget* widget = find_item(window->menu_bar(), n->id());
+    ASSERT_NE(widget, nullptr);
+    shown.emplace_back(label_of(widget), gtk_widget_get_sensitive(widget) != FALSE);
+  }
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"About Mendrix", true},
+                                                              {"Services", false},
+                                                              {"Hide " + app, true},
+                                                              {"Hide Others", false},
+                                                              {"Show All", false},
+                                                              {"Quit " + app, true}}));
 }
 
 TEST_F(GtkMenuTest, PopupMenuShowsOverTheWindowUntilClosed) {
