@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* k_interface = "com.canonical.Unity.LauncherEntry";
 
-constexpr const char* k_introspection = R"(<node>
+constexpr const char* k_launcher_entry_introspection = R"(<node>
   <interface name="com.canonical.Unity.LauncherEntry">
     <method name="Query">
       <arg type="a{sv}" name="properties" direction="out"/>
@@ -25,9 +25,9 @@ constexpr const char* k_introspection = R"(<node>
   </interface>
 </node>)";
 
-GDBusInterfaceInfo* interface_info() {
+GDBusInterfaceInfo* launcher_entry_interface_info() {
   // Parsed once and kept for the life of the process.
-  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(k_introspection, nullptr);
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(k_launcher_entry_introspection, nullptr);
   return node ? g_dbus_node_info_lookup_interface(node, k_interface) : nullptr;
 }
 
@@ -151,7 +151,7 @@ bool LauncherEntry::export_on_bus() {
   }
   static const GDBusInterfaceVTable vtable = {on_method_call, nullptr, nullptr, {}};
   m_registration = g_dbus_connection_register_object(
-      m_bus.get(), m_object_path.c_str(), interface_info(), &vtable, this, nullptr, &raw);
+      m_bus.get(), m_object_path.c_str(), launcher_entry_interface_info(), &vtable, this, nullptr, &raw);
   if (m_registration == 0) {
     const GErrorPtr error(raw);
     m_bus_failed = true;
