@@ -202,6 +202,9 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
   native.drag_drop = attributes.drag_drop_handler_enabled;
   native.background_color = attributes.background_color;
   native.controlled_by_automation = automation;
+  native.allow_link_preview = attributes.allow_link_preview;
+  native.background_throttling = attributes.background_throttling;
+  native.additional_browser_args = attributes.additional_browser_args;
 
   if (attributes.proxy_url) {
     const Url& url = *attributes.proxy_url;
