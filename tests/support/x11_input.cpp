@@ -110,6 +110,18 @@ int ForeignWindow::presses() {
   return m_state->presses;
 }
 
+std::optional<WindowRect> window_rect(unsigned long window) {
+  auto display = open_display();
+  if (!display) return std::nullopt;
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display.get(), window, &attributes)) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display.get(), window, attributes.root, 0, 0, &x, &y, &child);
+  return WindowRect{x, y, attributes.width, attributes.height};
+}
+
 int window_depth(unsigned long window) {
   auto display = open_display();
   if (!display) return 0;

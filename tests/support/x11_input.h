@@ -50,6 +50,15 @@ class ForeignWindow {
   std::unique_ptr<State> m_state;
 };
 
+// A window's rectangle in root coordinates.
+struct WindowRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+[[nodiscard]] std::optional<WindowRect> window_rect(unsigned long window);
+
 // The depth of a window's visual.
 [[nodiscard]] int window_depth(unsigned long window);
 // The pixel at (x, y) of a window as 0xAARRGGBB (alpha meaningful for depth 32 only).

@@ -151,7 +151,9 @@ void GtkNativeWindow::center() {
 
 void GtkNativeWindow::request_user_attention(std::optional<platform::UserAttentionType> type) {
   assert_main_thread("GtkNativeWindow::request_user_attention");
-  if (!m_destroyed) gtk_window_set_urgency_hint(m_window.get(), type ? TRUE : FALSE);
+  if (m_destroyed) return;
+  gtk_window_set_urgency_hint(m_window.get(), type ? TRUE : FALSE);
+  x11::set_demands_attention(gdk_window(), type.has_value());
 }
 
 void GtkNativeWindow::set_enabled(bool enabled) {

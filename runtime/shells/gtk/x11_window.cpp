@@ -33,6 +33,24 @@ void set_blur_behind(GdkWindow* window, bool blur) {
   }
 }
 
+void set_demands_attention(GdkWindow* window, bool demand) {
+  if (!window || !GDK_IS_X11_WINDOW(window)) return;
+  GdkDisplay* gdk_display = gdk_window_get_display(window);
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(window);
+  event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = demand ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(
+      gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_STATE_DEMANDS_ATTENTION"));
+  event.xclient.data.l[3] = 1;  // a normal application asks
+  XSendEvent(display, GDK_WINDOW_XID(gdk_screen_get_root_window(gdk_window_get_screen(window))),
+             False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
 PointerConfinement::~PointerConfinement() {
   release();
 }
@@ -57,8 +75,10 @@ std::optional<std::string> PointerConfinement::confine(GdkWindow* window) {
   int y = 0;
   Window child = 0;
   XTranslateCoordinates(display, xid, attributes.root, 0, 0, &x, &y, &child);
-  const int right = x + std::max(1, attributes.width) - 1;
-  const int bottom = y + std::max(1, attributes.height) - 1;
+  // A barrier holds the pointer on the last pixel before it when it is met moving right or
+  // down, and on its own when met moving left or up.
+  const int right = x + std::max(1, attributes.width);
+  const int bottom = y + std::max(1, attributes.height);
 
   release();
   m_display = GObjectPtr<GdkDisplay>::ref(gdk_display);
@@ -80,7 +100,7 @@ std::optional<std::string> PointerConfinement::confine(GdkWindow* window) {
   Window pointer_child = 0;
   if (XQueryPointer(display, root, &pointer_root, &pointer_child, &pointer_x, &pointer_y, &window_x,
                     &window_y, &mask) &&
-      (pointer_x < x || pointer_x > right || pointer_y < y || pointer_y > bottom)) {
+      (pointer_x < x || pointer_x >= right || pointer_y < y || pointer_y >= bottom)) {
     XWarpPointer(display, 0, xid, 0, 0, 0, 0, attributes.width / 2, attributes.height / 2);
   }
   XFlush(display);

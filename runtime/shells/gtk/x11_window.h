@@ -23,6 +23,10 @@ void set_theme_variant(GdkWindow* window, const char* variant);
 // an empty region meaning the whole window), or removes the request.
 void set_blur_behind(GdkWindow* window, bool blur);
 
+// Adds or removes _NET_WM_STATE_DEMANDS_ATTENTION through the window manager (EWMH), which GTK
+// does not ask for: it sets only the ICCCM urgency hint.
+void set_demands_attention(GdkWindow* window, bool demand);
+
 // Keeps the pointer inside a window with XFixes pointer barriers on the four edges of its
 // rectangle. Unlike a pointer grab, other programs' windows above that rectangle still receive
 // their input. The barriers follow the window when `confine` is called again after a move or

@@ -65,17 +65,19 @@ TEST_F(GtkDesktopTest, MaximiseFullScreenAndMinimiseReachTheWindowManager) {
   EXPECT_TRUE(pump_until([&] { return window->flag(WindowFlag::Minimized); }, 10s));
 }
 
-// A grabbed cursor stays inside the window, as a user moves it, while a window of another program
-// above it still gets its clicks; released, the pointer leaves again.
+// A grabbed cursor stays inside the window as a user moves it (relative motion, which pointer
+// barriers stop), while a window of another program above it still gets its clicks; released,
+// the pointer leaves again.
 TEST_F(GtkDesktopTest, CursorGrabConfinesThePointerAndLeavesOtherProgramsTheirInput) {
   auto window = shown_window("grabbed");
   pump_for(300ms);  // placed by the window manager
-  const auto placed = arvel::testing::wait_for_window("grabbed", 5s);
+  const auto xid = static_cast<unsigned long>(window->raw_handle());
+  const auto placed = arvel::testing::window_rect(xid);
   ASSERT_TRUE(placed.has_value());
   const int left = placed->x;
   const int top = placed->y;
-  const int right = placed->x + static_cast<int>(placed->width) - 1;
-  const int bottom = placed->y + static_cast<int>(placed->height) - 1;
+  const int right = placed->x + placed->width - 1;
+  const int bottom = placed->y + placed->height - 1;
   auto inside = [&](arvel::testing::PointerPosition p) {
     return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
   };
@@ -84,15 +86,13 @@ TEST_F(GtkDesktopTest, CursorGrabConfinesThePointerAndLeavesOtherProgramsTheirIn
   EXPECT_TRUE(window->flag(WindowFlag::CursorGrab));
   pump_for(100ms);
 
-  // A user's move (a relative motion) and a jump of the device both end at the edge.
-  arvel::testing::move_pointer_by(3000, 0);
-  EXPECT_TRUE(inside(arvel::testing::pointer_position()))
-      << "pointer at " << arvel::testing::pointer_position().x << " right edge " << right;
-  arvel::testing::move_pointer_by(0, -3000);
-  EXPECT_TRUE(inside(arvel::testing::pointer_position()));
-  arvel::testing::move_pointer_to(left + 100, top + 100);
-  arvel::testing::move_pointer_to(left - 50, bottom + 80);
-  EXPECT_TRUE(inside(arvel::testing::pointer_position()));
+  for (const auto [dx, dy] : {std::pair{3000, 0}, {0, -3000}, {-3000, 0}, {0, 3000}}) {
+    arvel::testing::move_pointer_by(dx, dy);
+    const auto at = arvel::testing::pointer_position();
+    EXPECT_TRUE(inside(at)) << "moved by " << dx << "," << dy << " to " << at.x << "," << at.y
+                            << "; the window is " << left << "," << top << " to " << right << ","
+                            << bottom;
+  }
 
   // Another client's window above ours receives the click made on it.
   arvel::testing::ForeignWindow other(left + 20, top + 20, 80, 60);
@@ -103,22 +103,24 @@ TEST_F(GtkDesktopTest, CursorGrabConfinesThePointerAndLeavesOtherProgramsTheirIn
   EXPECT_EQ(other.presses(), 1) << "the click went to the window that holds the cursor";
 
   // The barriers follow the window when it moves.
-  window->set_outer_position(Position{LogicalPosition{600, 300}});
+  window->set_outer_position(Position{LogicalPosition{100, 100}});
   ASSERT_TRUE(pump_until(
       [&] {
-        const auto moved = arvel::testing::wait_for_window("grabbed", 0ms);
+        const auto moved = arvel::testing::window_rect(xid);
         return moved && moved->x != left;
       },
       10s));
   pump_for(200ms);
-  const auto moved = arvel::testing::wait_for_window("grabbed", 0ms);
+  const auto moved = arvel::testing::window_rect(xid);
   ASSERT_TRUE(moved.has_value());
-  arvel::testing::move_pointer_by(-3000, 0);
-  EXPECT_GE(arvel::testing::pointer_position().x, moved->x);
+  arvel::testing::move_pointer_to(moved->x + 100, moved->y + 100);
+  arvel::testing::move_pointer_by(3000, 0);
+  EXPECT_EQ(arvel::testing::pointer_position().x, moved->x + moved->width - 1);
 
   ASSERT_TRUE(window->set_flag(WindowFlag::CursorGrab, false).has_value());
-  arvel::testing::move_pointer_by(-3000, 0);
-  EXPECT_LT(arvel::testing::pointer_position().x, moved->x) << "the pointer is still held";
+  arvel::testing::move_pointer_by(300, 0);
+  EXPECT_GT(arvel::testing::pointer_position().x, moved->x + moved->width)
+      << "the pointer is still held";
 }
 
 // The cursor icon and visibility asked for are what the X server shows over the page.
@@ -130,7 +132,7 @@ TEST_F(GtkDesktopTest, CursorIconAndVisibilityShowOverThePage) {
   auto webview = shell->web().create_webview(*window, *context, attributes, {}, false);
   ASSERT_TRUE(webview.has_value());
   pump_for(500ms);
-  const auto placed = arvel::testing::wait_for_window("cursor", 5s);
+  const auto placed = arvel::testing::window_rect(static_cast<unsigned long>(window->raw_handle()));
   ASSERT_TRUE(placed.has_value());
   arvel::testing::move_pointer_to(placed->x + 300, placed->y + 200);
   pump_for(200ms);
@@ -227,6 +229,14 @@ TEST_F(GtkDesktopTest, TitleBarStylesTradeTheWindowManagersFrameForOurOwn) {
                                      GTK_WIDGET(window->gtk_window()), 0, 0, &x, &y);
     return y;
   };
+  // Without a title bar of its own the content starts where the window's border ends.
+  auto content_left = [&] {
+    int x = -1;
+    int y = 0;
+    gtk_widget_translate_coordinates(GTK_WIDGET(window->content_area()),
+                                     GTK_WIDGET(window->gtk_window()), 0, 0, &x, &y);
+    return x;
+  };
   ASSERT_TRUE(pump_until([&] { return frame_top() > 0; }, 10s)) << frame_top();
   EXPECT_EQ(content_top(), 0);
 
@@ -240,8 +250,13 @@ TEST_F(GtkDesktopTest, TitleBarStylesTradeTheWindowManagersFrameForOurOwn) {
     EXPECT_TRUE(pump_until([&] { return frame_top() == 0; }, 10s))
         << "style " << static_cast<int>(c.style) << " frame " << frame_top();
     EXPECT_TRUE(pump_until(
-        [&] { return c.content_under_bar ? content_top() == 0 : content_top() > 0; }, 5s))
-        << "style " << static_cast<int>(c.style) << " content at " << content_top();
+        [&] {
+          return c.content_under_bar ? content_top() == content_left()
+                                     : content_top() > content_left() + 10;
+        },
+        5s))
+        << "style " << static_cast<int>(c.style) << " content at " << content_left() << ","
+        << content_top();
     EXPECT_TRUE(window->flag(WindowFlag::Visible));
   }
   window->set_title_bar_style(platform::TitleBarStyle::Visible);
@@ -315,6 +330,12 @@ TEST_F(GtkDesktopTest, FocusAndAttentionReachTheWindowManager) {
   EXPECT_TRUE(state_has(first_xid, "_NET_WM_STATE_DEMANDS_ATTENTION"));
   first->request_user_attention(std::nullopt);
   EXPECT_TRUE(pump_until([&] { return !urgent(); }, 10s));
+  EXPECT_TRUE(pump_until(
+      [&] {
+        const auto state = arvel::testing::net_wm_state(first_xid);
+        return std::ranges::find(state, "_NET_WM_STATE_DEMANDS_ATTENTION") == state.end();
+      },
+      10s));
 }
 
 }  // namespace
