@@ -240,8 +240,10 @@ RuntimeResult<void> RuntimeHandle::remove_data_store(const platform::DataStoreId
       [id](ShellAccess& c, auto reply) {
         c.shell.web().remove_data_store(id, [reply](auto result) {
           if (!result) {
-            return reply->send(
-                std::unexpected(RuntimeError(RuntimeError::Kind::FailedToRemoveDataStore)));
+            // The page is told the kind; the log says why.
+            log::error(k_target, "failed to remove data store: {}", result.error());
+            return reply->send(std::unexpected(
+                RuntimeError(RuntimeError::Kind::FailedToRemoveDataStore, result.error())));
           }
           reply->send({});
         });

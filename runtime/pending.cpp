@@ -158,7 +158,12 @@ platform::WindowAttributes PendingWindow::attributes_from_config(const config::W
   a.tabbing_identifier = c.tabbing_identifier;
   a.window_classname = c.window_classname;
   a.background_color = to_rgba(c.background_color);
+  if (c.window_effects) a.effects = effects_from_config(*c.window_effects);
   return a;
+}
+
+platform::WindowEffects PendingWindow::effects_from_config(const config::WindowEffectsConfig& e) {
+  return {e.effects, e.state, e.radius, to_rgba(e.color)};
 }
 
 std::optional<Size> PendingWindow::prevent_overflow_from_config(const config::WindowConfig& c) {

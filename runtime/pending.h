@@ -15,6 +15,7 @@
 
 namespace arvel::config {
 struct WindowConfig;
+struct WindowEffectsConfig;
 }  // namespace arvel::config
 
 namespace arvel::runtime {
@@ -138,6 +139,9 @@ struct PendingWindow {
       const config::WindowConfig& config);
   [[nodiscard]] static std::optional<Size> prevent_overflow_from_config(
       const config::WindowConfig& config);
+  // The window effects of the configuration or of a command, as the shell takes them.
+  [[nodiscard]] static platform::WindowEffects effects_from_config(
+      const config::WindowEffectsConfig& effects);
 };
 
 }  // namespace arvel::runtime

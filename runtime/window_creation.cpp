@@ -154,8 +154,21 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
   const std::string label = pending.label;
   const bool automation = automation_requested();
 
-  // The web context of the data directory, shared by every web view that uses it.
-  const WebContextStore::Key key = attributes.data_directory;
+  // The web context of the data directory, shared by every web view that uses it. A data store
+  // identifier names a directory of its own, unless a data directory was given.
+  WebContextStore::Key key = attributes.data_directory;
+  if (attributes.data_store_identifier) {
+    if (key) {
+      log::warn(k_target,
+                "dataStoreIdentifier of web view `{}` is ignored: it has a data directory", label);
+    } else if (auto directory = engine.data_store_directory(*attributes.data_store_identifier)) {
+      key = std::move(directory);
+    } else {
+      log::warn(k_target,
+                "dataStoreIdentifier of web view `{}` is ignored: no data store directory is set",
+                label);
+    }
+  }
   std::shared_ptr<platform::NativeWebContext> web_context;
   {
     auto& store = *context.web_context_store();
@@ -189,6 +202,9 @@ RuntimeResult<WebviewWrapper> create_webview_on_main_thread(
   native.drag_drop = attributes.drag_drop_handler_enabled;
   native.background_color = attributes.background_color;
   native.controlled_by_automation = automation;
+  native.allow_link_preview = attributes.allow_link_preview;
+  native.background_throttling = attributes.background_throttling;
+  native.additional_browser_args = attributes.additional_browser_args;
 
   if (attributes.proxy_url) {
     const Url& url = *attributes.proxy_url;

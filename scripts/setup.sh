@@ -12,7 +12,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libdbusmenu-glib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
-  xvfb xauth webkit2gtk-driver dbus-x11 dbus-bin curl libx11-dev imagemagick xdotool
+  xvfb xauth webkit2gtk-driver dbus-x11 dbus-bin curl libx11-dev libxfixes-dev libxtst-dev imagemagick xdotool
   openbox x11-utils
   dpkg-dev lintian desktop-file-utils appstream
 )

@@ -25,6 +25,7 @@
 #include "core/window/window_builder.h"
 #include "core/window/window_plugin.h"
 #include "runtime/platform/app_chrome.h"
+#include "runtime/platform/web_engine.h"
 #include "utils/fatal.h"
 #include "utils/guard_user_call.h"
 #include "utils/try.h"
@@ -169,6 +170,11 @@ Result<App> Builder::build(Context context) {
   handle.manage(Env::from_process());
   // Before any page exists: the path commands read the resolver from state.
   handle.manage(PathResolver::from_process(manager->config(), *handle.state<Env>()));
+  // Web views with a data store identifier keep their website data under the application's data
+  // directory, one directory per store.
+  if (auto data = handle.state<PathResolver>()->directory(BaseDirectory::AppData)) {
+    runtime->shell().web().set_data_store_root((*data / "WebsiteDataStores").string());
+  }
   handle.manage_shared(std::make_shared<Scopes>());
   handle.manage_shared(std::make_shared<ChannelDataIpcQueue>());
   if (auto registered = manager->plugins().register_plugin(make_channel_plugin(), handle, settings);

@@ -21,7 +21,6 @@ WindowBuilder WindowBuilder::from_config(AppHandle app, const config::WindowConf
   builder.m_attributes = runtime::PendingWindow::attributes_from_config(config);
   builder.m_center = config.center;
   builder.m_prevent_overflow = runtime::PendingWindow::prevent_overflow_from_config(config);
-  builder.m_effects = config.window_effects;
   builder.m_parent = config.parent;
   return builder;
 }

@@ -38,7 +38,6 @@ class WindowBuilder {
   runtime::platform::WindowAttributes m_attributes;
   bool m_center = false;
   std::optional<runtime::Size> m_prevent_overflow;
-  std::optional<config::WindowEffectsConfig> m_effects;
   std::optional<WebviewBuilder> m_webview;
   std::optional<Menu> m_menu;
   WindowMenuEventListener m_menu_listener;

@@ -187,13 +187,11 @@ void add_setters(CommandSet& commands) {
            [](const Window& caller, const Label& label,
               std::optional<config::WindowEffectsConfig> effects) -> Result<void> {
              auto window = ARVEL_TRY(resolve_window(caller, label));
-             // Effects are applied on the main thread; this platform's windows draw none, so
-             // the request goes no further than there.
-             return window.app_handle().run_on_main_thread(
-                 [label = window.label(), count = effects ? effects->effects.size() : 0] {
-                   log::debug("arvel::window", "{} window effects for {} not drawn here", count,
-                              label);
-                 });
+             // Applied on the main thread, where the shell draws what its window system can.
+             std::optional<platform::WindowEffects> native;
+             if (effects) native = runtime::PendingWindow::effects_from_config(*effects);
+             ARVEL_TRY(window.dispatcher().set(&NativeWindow::set_effects, std::move(native)));
+             return {};
            });
 }
 

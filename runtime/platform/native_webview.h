@@ -71,6 +71,10 @@ struct WebviewAttributes {
       custom_protocols;
   // The shell names this web view to the automation session when it has one.
   bool controlled_by_automation = false;
+  // Engine settings a shell applies where its engine has them and reports where it has not.
+  bool allow_link_preview = true;
+  std::optional<config::BackgroundThrottlingPolicy> background_throttling;
+  std::optional<std::string> additional_browser_args;
 };
 
 // The framework's callbacks; each is optional. They run on the main thread.

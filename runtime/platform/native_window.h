@@ -46,6 +46,7 @@ struct WindowAttributes {
   std::optional<std::string> tabbing_identifier;
   std::optional<std::string> window_classname;
   std::optional<Rgba> background_color;
+  std::optional<WindowEffects> effects;
   std::optional<RgbaImage> icon;
   // The native window of the parent window, when the window is a child of another.
   std::weak_ptr<class NativeWindow> parent;
@@ -89,6 +90,9 @@ class NativeWindow {
   virtual void set_title_bar_style(TitleBarStyle style) = 0;
   virtual void set_traffic_light_position(const Position& position) = 0;
   virtual void set_background_color(std::optional<Rgba> color) = 0;
+  // Background materials (none: the plain background). A shell draws what its window system can
+  // and logs what it cannot.
+  virtual void set_effects(std::optional<WindowEffects> effects) = 0;
   virtual void set_icon(std::optional<RgbaImage> icon) = 0;
   // The window's own menu, shown instead of the application menu (null: the application menu).
   // The menu bar sits above the content area and never takes its height from it.

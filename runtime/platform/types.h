@@ -68,6 +68,18 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
+using config::WindowEffect;
+using config::WindowEffectState;
+
+// The materials a window's background is drawn with, where the page leaves it uncovered.
+struct WindowEffects {
+  std::vector<WindowEffect> effects;
+  std::optional<WindowEffectState> state;
+  std::optional<double> radius;  // corner radius, logical
+  std::optional<Rgba> color;     // tint
+  friend bool operator==(const WindowEffects&, const WindowEffects&) = default;
+};
+
 // An RGBA image owned by the receiver, already checked (length = width x height x 4).
 struct RgbaImage {
   std::vector<std::uint8_t> rgba;

@@ -32,8 +32,15 @@ class WebEngine {
       NativeWindow& window, NativeWebContext& context, WebviewAttributes attributes,
       WebviewHandlers handlers, bool as_child) = 0;
 
-  // Website data stores; the callbacks run on the main thread, possibly later. A failure carries
-  // the shell's text.
+  // Website data stores by identifier. Each has a directory of its own under `directory`
+  // (data_store.h names it), which a web context of that directory uses. Set at start-up, before
+  // any web view is made.
+  virtual void set_data_store_root(std::string directory) = 0;
+  // The data directory of store `id`; nothing while no root is set.
+  [[nodiscard]] virtual std::optional<std::string> data_store_directory(
+      const DataStoreIdentifier& id) const = 0;
+  // The stores that exist, and removal of one that no web view uses. The callbacks run on the
+  // main thread, possibly later. A failure carries the shell's text.
   virtual void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<DataStoreIdentifier>, std::string>)> done) = 0;
   virtual void remove_data_store(const DataStoreIdentifier& id,

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/support/page_session.h"
+#include "tests/support/x11_input.h"
 #include "tests/support/x11_windows.h"
 
 namespace arvel::testing {
@@ -159,6 +160,35 @@ TEST_F(WindowE2E, AWindowCreatedWithAParentIsTransientForItOnTheXServer) {
             Json::array({"error", "parent window `nowhere` not found"}));
   EXPECT_EQ(page().invoke("destroy", {{"label", "child"}}), ok(nullptr));
   EXPECT_TRUE(wait_gone("Child Window", 5s));
+}
+
+// `set_effects` from the page reaches the native window: the compositor's blur hint appears on
+// the X window, and goes with the effects.
+TEST_F(WindowE2E, SetEffectsFromThePageReachesTheXServer) {
+  const char* blur = "_KDE_NET_WM_BLUR_BEHIND_REGION";
+  auto has_blur = [&] {
+    const auto window = wait_for_window("Bridge Test", 1s);
+    return window && cardinal_property(window->id, blur).has_value();
+  };
+  auto eventually = [](auto holds) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!holds()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  };
+  ASSERT_FALSE(has_blur());
+  EXPECT_EQ(page().invoke("set_effects", {{"value", {{"effects", {"blur"}}, {"radius", 8}}}}),
+            ok(nullptr));
+  EXPECT_TRUE(eventually(has_blur));
+  const auto window = wait_for_window("Bridge Test", 1s);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window_depth(window->id), 32);
+  EXPECT_EQ(page().invoke("set_effects", {{"value", nullptr}}), ok(nullptr));
+  EXPECT_TRUE(eventually([&] { return !has_blur(); }));
+  // The page lives on in the window made again for the new visual.
+  EXPECT_EQ(page().invoke("title"), ok("Bridge Test"));
 }
 
 #endif  // ARVEL_BRIDGE_APP

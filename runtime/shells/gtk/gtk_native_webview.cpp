@@ -84,6 +84,26 @@ void apply_settings(WebKitSettings* settings, const platform::WebviewAttributes&
   webkit_settings_set_enable_back_forward_navigation_gestures(
       settings, attributes.back_forward_navigation_gestures);
   // Zoom hot keys are a page script of the framework: nothing to set here.
+  // Link previews (a long press on a link) do not exist in this engine: `allowLinkPreview` off is
+  // what it does anyway, on has nothing to turn on.
+}
+
+// The configuration keys WebKitGTK has no setting for, each named in one warning.
+void report_unapplied(const platform::WebviewAttributes& attributes) {
+  using Policy = config::BackgroundThrottlingPolicy;
+  // WebKit throttles the timers and rendering of hidden pages and offers no other policy.
+  if (attributes.background_throttling && *attributes.background_throttling != Policy::Throttle) {
+    log::warn(k_log_target,
+              "backgroundThrottling: WebKitGTK always throttles hidden pages; \"{}\" is not "
+              "applied",
+              config::k_background_throttling_names[static_cast<std::size_t>(
+                  *attributes.background_throttling)]);
+  }
+  if (attributes.additional_browser_args) {
+    log::warn(k_log_target,
+              "additionalBrowserArgs: WebKitGTK takes no browser arguments; \"{}\" is ignored",
+              *attributes.additional_browser_args);
+  }
 }
 
 void apply_proxy(WebKitWebsiteDataManager* manager, const platform::ProxyEndpoint& proxy) {
@@ -145,6 +165,7 @@ void GtkNativeWebview::build(GtkNativeWindow& window, platform::WebviewAttribute
 
   auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
   apply_settings(settings.get(), attributes);
+  report_unapplied(attributes);
 
   // An incognito web view gets an ephemeral data manager of its own.
   m_view = GObjectPtr<WebKitWebView>::ref_sink(WEBKIT_WEB_VIEW(g_object_new(

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "runtime/shells/gtk/child_placement.h"
+#include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
 #include "runtime/shells/gtk/monitors.h"
 #include "runtime/shells/gtk/theme_preference.h"
+#include "utils/log.h"
 
 // Construction, layout and the events a window reports. The setters are in
 // gtk_native_window_setters.cpp.
@@ -107,18 +109,33 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   if (attributes.background_color) set_background_color(attributes.background_color);
   if (attributes.icon) set_icon(attributes.icon);
   m_flags[F::ContentProtected] = attributes.content_protected;
+  if (attributes.content_protected) {
+    log::warn(k_log_target,
+              "contentProtected: X11 has no way to keep a window out of screen "
+              "captures; the setting is kept as state");
+  }
   m_flags[F::Shadow] = attributes.shadow;
+  m_hidden_title = attributes.hidden_title;
   m_title_bar_style = attributes.title_bar_style;
+  if (m_title_bar_style != platform::TitleBarStyle::Visible) apply_title_bar_style();
+  if (!attributes.shadow) {
+    apply_shadow();
+    if (m_title_bar_style == platform::TitleBarStyle::Visible) {
+      log::warn(k_log_target,
+                "shadow: the window manager draws the shadow of a window with its "
+                "title bar; the setting is kept as state");
+    }
+  }
   if (attributes.traffic_light_position) {
     m_traffic_light_position = Position{*attributes.traffic_light_position};
   }
+  m_transparent = attributes.transparent;
   if (attributes.transparent) {
     // An RGBA visual lets what the window does not paint show through.
-    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(GTK_WIDGET(window)))) {
-      gtk_widget_set_visual(GTK_WIDGET(window), visual);
-    }
+    use_rgba_visual();
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
   }
+  if (attributes.effects) set_effects(attributes.effects);
   if (auto parent = attributes.parent.lock()) {
     if (auto* gtk_parent = dynamic_cast<GtkNativeWindow*>(parent.get());
         gtk_parent && !gtk_parent->m_destroyed) {
@@ -143,6 +160,8 @@ void GtkNativeWindow::connect_signals() {
   connect(window, "focus-in-event", G_CALLBACK(on_focus_in));
   connect(window, "focus-out-event", G_CALLBACK(on_focus_out));
   connect(window, "window-state-event", G_CALLBACK(on_window_state));
+  connect(window, "map-event", G_CALLBACK(on_map_event));
+  connect(window, "unmap-event", G_CALLBACK(on_unmap_event));
   connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor));
   connect(window, "realize", G_CALLBACK(on_realize));
   connect(m_content.get(), "size-allocate", G_CALLBACK(on_content_size_allocate));
@@ -291,16 +310,20 @@ void GtkNativeWindow::on_configure() {
     emit(platform::window_event::Moved{position});
   }
   m_reported_position = position;
+  // A grabbed cursor stays inside the window where it now is.
+  if (m_confinement.active()) (void)m_confinement.confine(gdk_window());
 }
 
 void GtkNativeWindow::on_destroyed() {
   if (m_destroyed) return;
   m_destroyed = true;
+  m_confinement.release();
   g_object_set_data(G_OBJECT(m_window.get()), k_window_key, nullptr);
   emit(platform::window_event::Destroyed{});
 }
 
 void GtkNativeWindow::on_realized() {
+  x11::set_blur_behind(gdk_window(), m_effects.has_value());
   apply_wm_functions();
   apply_cursor();
   apply_input_shape();
@@ -312,6 +335,7 @@ void GtkNativeWindow::on_theme_setting_changed() {
   const platform::Theme now = theme();
   if (now == m_reported_theme) return;
   m_reported_theme = now;
+  apply_theme_variant();
   emit(platform::window_event::ThemeChanged{now});
 }
 
@@ -343,6 +367,18 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* window = static_cast<GtkNativeWindow*>(self);
   window->m_flags[F::Fullscreen] = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_map_event(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* window = static_cast<GtkNativeWindow*>(self);
+  if (window->m_flags[F::CursorGrab]) (void)window->m_confinement.confine(window->gdk_window());
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_unmap_event(GtkWidget*, GdkEvent*, gpointer self) {
+  // A hidden or minimised window holds no pointer; the grab comes back when it is shown.
+  static_cast<GtkNativeWindow*>(self)->m_confinement.release();
   return FALSE;
 }
 
@@ -486,7 +522,8 @@ std::optional<platform::Monitor> GtkNativeWindow::current_monitor() const {
 
 platform::Theme GtkNativeWindow::theme() const {
   assert_main_thread("GtkNativeWindow::theme");
-  return m_theme.value_or(current_theme());
+  // What the window shows: GTK 3 draws every window, and WebKit every page, in the one theme.
+  return current_theme();
 }
 
 }  // namespace arvel::runtime::gtk

@@ -14,6 +14,7 @@
 #include "runtime/shells/gtk/event_queue.h"
 #include "runtime/shells/gtk/g_object_ptr.h"
 #include "runtime/shells/gtk/signal_connection.h"
+#include "runtime/shells/gtk/x11_window.h"
 
 namespace arvel::runtime::gtk {
 
@@ -74,6 +75,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   void set_title_bar_style(platform::TitleBarStyle style) override;
   void set_traffic_light_position(const Position& position) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
+  void set_effects(std::optional<platform::WindowEffects> effects) override;
   void set_icon(std::optional<platform::RgbaImage> icon) override;
   void set_menu(platform::MenuNodePtr menu) override;
   [[nodiscard]] platform::MenuNodePtr menu() const override { return m_menu; }
@@ -106,7 +108,18 @@ class GtkNativeWindow final : public platform::NativeWindow {
   void set_focusable(bool focusable);
   void set_skip_taskbar(bool skip);
   platform::Status set_cursor_grab(bool grab);
+  void set_shadow(bool shadow);
   void connect_signals();
+
+  // The look (gtk_native_window_look.cpp).
+  [[nodiscard]] bool has_rgba_visual() const;
+  // Runs `change` with the native window made again around it, for what GTK fixes when it
+  // creates one (the visual, client-side decorations).
+  void rebuild_surface(const std::function<void()>& change);
+  void use_rgba_visual();
+  void apply_effects();
+  void apply_title_bar_style();
+  void apply_shadow();
 
   [[nodiscard]] GdkWindow* gdk_window() const;
   [[nodiscard]] int menu_height() const;
@@ -132,6 +145,8 @@ class GtkNativeWindow final : public platform::NativeWindow {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_unmap_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
   static void on_realize(GtkWidget*, gpointer self);
   static void on_content_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
@@ -149,6 +164,9 @@ class GtkNativeWindow final : public platform::NativeWindow {
   GObjectPtr<GtkWidget> m_menu_bar;
   GObjectPtr<GtkWidget> m_menu_scroller;  // holds the menu bar inside the slot
   GObjectPtr<GtkCssProvider> m_background;
+  GObjectPtr<GtkCssProvider> m_effects_style;
+  // The title bar GTK draws for the transparent and overlay styles.
+  GObjectPtr<GtkWidget> m_title_bar;
   std::vector<SignalConnection> m_connections;
 
   bool m_destroyed = false;
@@ -170,8 +188,13 @@ class GtkNativeWindow final : public platform::NativeWindow {
   // flags that GTK cannot answer itself.
   platform::WindowFlags m_flags;
   platform::CursorIcon m_cursor_icon = platform::CursorIcon::Default;
+  // While the cursor is grabbed and the window shown: barriers around the window's rectangle.
+  x11::PointerConfinement m_confinement;
   std::optional<platform::Theme> m_theme;
   platform::TitleBarStyle m_title_bar_style = platform::TitleBarStyle::Visible;
+  bool m_hidden_title = false;
+  bool m_transparent = false;
+  std::optional<platform::WindowEffects> m_effects;
   std::optional<Position> m_traffic_light_position;
   std::optional<Position> m_requested_position;
   platform::MenuNodePtr m_menu;

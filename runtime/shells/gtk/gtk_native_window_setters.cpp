@@ -116,11 +116,17 @@ platform::Status GtkNativeWindow::set_flag(platform::WindowFlag flag, bool on) {
       // Applied now when realised, otherwise on realisation.
       apply_input_shape();
       break;
-    default:
-      // The window manager draws shadows, and X11 cannot keep a window out of screen captures:
-      // the request is kept and read back.
+    case F::Shadow:
+      set_shadow(on);
+      break;
+    case F::ContentProtected:
       m_flags[flag] = on;
-      log::debug(k_log_target, "window {} {} kept as state", platform::window_flag_name(flag), on);
+      log::warn(k_log_target,
+                "set_content_protected: X11 has no way to keep a window out of "
+                "screen captures; the request is kept as state");
+      break;
+    default:
+      m_flags[flag] = on;
       break;
   }
   return {};
@@ -145,7 +151,9 @@ void GtkNativeWindow::center() {
 
 void GtkNativeWindow::request_user_attention(std::optional<platform::UserAttentionType> type) {
   assert_main_thread("GtkNativeWindow::request_user_attention");
-  if (!m_destroyed) gtk_window_set_urgency_hint(m_window.get(), type ? TRUE : FALSE);
+  if (m_destroyed) return;
+  gtk_window_set_urgency_hint(m_window.get(), type ? TRUE : FALSE);
+  x11::set_demands_attention(gdk_window(), type.has_value());
 }
 
 void GtkNativeWindow::set_enabled(bool enabled) {
@@ -170,7 +178,11 @@ void GtkNativeWindow::set_closable(bool closable) {
 void GtkNativeWindow::set_title(const std::string& title) {
   assert_main_thread("GtkNativeWindow::set_title");
   m_title = title;
-  if (!m_destroyed) gtk_window_set_title(m_window.get(), title.c_str());
+  if (m_destroyed) return;
+  gtk_window_set_title(m_window.get(), title.c_str());
+  if (m_title_bar && !m_hidden_title) {
+    gtk_header_bar_set_title(GTK_HEADER_BAR(m_title_bar.get()), title.c_str());
+  }
 }
 
 void GtkNativeWindow::set_maximized(bool maximized) {
@@ -304,19 +316,16 @@ void GtkNativeWindow::set_skip_taskbar(bool skip) {
 }
 
 platform::Status GtkNativeWindow::set_cursor_grab(bool grab) {
-  GdkWindow* window = gdk_window();
-  if (!window) return std::unexpected(std::string(k_not_realized));
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-  if (!seat) return std::unexpected(std::string("no input seat"));
   if (!grab) {
-    gdk_seat_ungrab(seat);
+    m_confinement.release();
     return {};
   }
-  const GdkGrabStatus status = gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_POINTER, TRUE,
-                                             nullptr, nullptr, nullptr, nullptr);
-  if (status != GDK_GRAB_SUCCESS) {
-    return std::unexpected(
-        fmt::format("failed to grab the cursor (status {})", static_cast<int>(status)));
+  // Confined, not grabbed: the pointer stays inside the window, and other programs keep their
+  // input. A window not shown yet is confined when it is mapped.
+  GdkWindow* window = gdk_window();
+  if (!window || !gtk_widget_get_mapped(GTK_WIDGET(m_window.get()))) return {};
+  if (auto failed = m_confinement.confine(window)) {
+    return std::unexpected(fmt::format("failed to confine the cursor: {}", *failed));
   }
   return {};
 }
@@ -341,12 +350,6 @@ platform::Status GtkNativeWindow::set_cursor_position(const Position& position) 
   return {};
 }
 
-void GtkNativeWindow::set_title_bar_style(platform::TitleBarStyle style) {
-  assert_main_thread("GtkNativeWindow::set_title_bar_style");
-  m_title_bar_style = style;
-  log::debug(k_log_target, "title bar style {} kept as state", static_cast<int>(style));
-}
-
 void GtkNativeWindow::set_traffic_light_position(const Position& position) {
   assert_main_thread("GtkNativeWindow::set_traffic_light_position");
   m_traffic_light_position = position;
@@ -356,6 +359,10 @@ void GtkNativeWindow::set_traffic_light_position(const Position& position) {
 void GtkNativeWindow::set_theme(std::optional<platform::Theme> theme) {
   assert_main_thread("GtkNativeWindow::set_theme");
   m_theme = theme;
+  // The dark preference is the screen's: every window follows, and each reports it.
+  log::warn(k_log_target,
+            "set_theme: GTK draws every window of the application, and WebKit "
+            "every page, in one theme: all windows take it");
   apply_theme_preference(theme);
   apply_theme_variant();
   on_theme_setting_changed();
@@ -462,9 +469,9 @@ void GtkNativeWindow::apply_input_shape() {
 
 void GtkNativeWindow::apply_theme_variant() {
   GdkWindow* window = gdk_window();
-  if (!window || !m_theme) return;
-  // Tells the window manager which variant to draw the frame in.
-  x11::set_theme_variant(window, *m_theme == platform::Theme::Dark ? "dark" : "light");
+  if (!window) return;
+  // Tells the window manager which variant to draw the frame in: the one the content shows.
+  x11::set_theme_variant(window, theme() == platform::Theme::Dark ? "dark" : "light");
 }
 
 }  // namespace arvel::runtime::gtk

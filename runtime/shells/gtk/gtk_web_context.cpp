@@ -57,6 +57,11 @@ GtkWebContext::GtkWebContext(std::shared_ptr<EventQueue> events,
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
         webkit_website_data_manager_new("base-data-directory", m_data_directory->c_str(),
                                         "base-cache-directory", cache.get(), nullptr));
+    // Cookies are kept in memory unless given a file: the directory keeps them too.
+    const GCharPtr cookies(g_build_filename(m_data_directory->c_str(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(
+        webkit_website_data_manager_get_cookie_manager(manager.get()), cookies.get(),
+        WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     m_context = GObjectPtr<WebKitWebContext>::adopt(
         webkit_web_context_new_with_website_data_manager(manager.get()));
   } else {

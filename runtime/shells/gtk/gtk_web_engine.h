@@ -1,13 +1,19 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "runtime/platform/web_engine.h"
 #include "runtime/shells/gtk/event_queue.h"
 
 namespace arvel::runtime::gtk {
 
-// WebKitGTK: web views, their web contexts, and (none of) the identified data stores.
+class GtkWebContext;
+
+// WebKitGTK: web views, their web contexts, and the identified data stores: one website data
+// directory each under the stores' root.
 class GtkWebEngine final : public platform::WebEngine {
  public:
   explicit GtkWebEngine(std::shared_ptr<EventQueue> events) : m_events(std::move(events)) {}
@@ -19,6 +25,9 @@ class GtkWebEngine final : public platform::WebEngine {
   create_webview(platform::NativeWindow& window, platform::NativeWebContext& context,
                  platform::WebviewAttributes attributes, platform::WebviewHandlers handlers,
                  bool as_child) override;
+  void set_data_store_root(std::string directory) override;
+  [[nodiscard]] std::optional<std::string> data_store_directory(
+      const platform::DataStoreIdentifier& id) const override;
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
           done) override;
@@ -27,6 +36,9 @@ class GtkWebEngine final : public platform::WebEngine {
 
  private:
   std::shared_ptr<EventQueue> m_events;
+  std::optional<std::string> m_data_store_root;
+  // The contexts made, by data directory: a store whose context lives is in use.
+  std::map<std::string, std::weak_ptr<GtkWebContext>> m_contexts;
 };
 
 }  // namespace arvel::runtime::gtk

@@ -1,7 +1,10 @@
 #include "runtime/shells/headless/headless_shell.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
+
+#include "runtime/platform/data_store.h"
 
 namespace arvel::runtime::headless {
 
@@ -100,7 +103,31 @@ std::expected<std::shared_ptr<platform::NativeWindow>, RuntimeError> HeadlessShe
 std::shared_ptr<platform::NativeWebContext> HeadlessShell::create_web_context(
     const std::optional<std::string>& data_directory, bool automation) {
   m_desktop->assert_main_thread();
-  return std::make_shared<HeadlessWebContext>(data_directory, automation);
+  auto context = std::make_shared<HeadlessWebContext>(data_directory, automation);
+  // A context in a store's directory makes the store exist.
+  if (data_directory && m_data_store_root) {
+    const std::filesystem::path path(*data_directory);
+    if (path.parent_path() == std::filesystem::path(*m_data_store_root)) {
+      if (auto id = platform::parse_data_store_name(path.filename().string())) {
+        if (std::ranges::find(m_options.data_stores, *id) == m_options.data_stores.end()) {
+          m_options.data_stores.push_back(*id);
+        }
+        m_store_contexts[*id] = context;
+      }
+    }
+  }
+  return context;
+}
+
+void HeadlessShell::set_data_store_root(std::string directory) {
+  m_desktop->assert_main_thread();
+  m_data_store_root = std::move(directory);
+}
+
+std::optional<std::string> HeadlessShell::data_store_directory(
+    const platform::DataStoreIdentifier& id) const {
+  if (!m_data_store_root) return std::nullopt;
+  return (std::filesystem::path(*m_data_store_root) / platform::data_store_name(id)).string();
 }
 
 std::expected<std::shared_ptr<platform::NativeWebview>, RuntimeError> HeadlessShell::create_webview(
@@ -264,7 +291,11 @@ void HeadlessShell::remove_data_store(const platform::DataStoreIdentifier& id,
                                       std::function<void(std::expected<void, std::string>)> done) {
   m_desktop->assert_main_thread();
   m_desktop->defer([this, id, done = std::move(done)] {
-    if (std::erase(m_options.data_stores, id) == 0) {
+    const auto context = m_store_contexts.find(id);
+    if (context != m_store_contexts.end() && !context->second.expired()) {
+      done(std::unexpected("the data store " + platform::data_store_name(id) +
+                           " is in use by a web view"));
+    } else if (std::erase(m_options.data_stores, id) == 0) {
       done(std::unexpected(std::string("data store not found")));
     } else {
       done({});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,7 +81,13 @@ class HeadlessShell final : public platform::Shell,
   create_webview(platform::NativeWindow& window, platform::NativeWebContext& context,
                  platform::WebviewAttributes attributes, platform::WebviewHandlers handlers,
                  bool as_child) override;
-  // Both answer when the loop next runs, as the system's data-store interface answers later.
+  // A store's directory is "<root>/<identifier>" (no directory is made); the store exists once
+  // a web context of that directory was made. Fetch and remove answer when the loop next runs,
+  // as the system's data-store interface answers later; a store a live web context uses is not
+  // removed.
+  void set_data_store_root(std::string directory) override;
+  [[nodiscard]] std::optional<std::string> data_store_directory(
+      const platform::DataStoreIdentifier& id) const override;
   void fetch_data_store_identifiers(
       std::function<void(std::expected<std::vector<platform::DataStoreIdentifier>, std::string>)>
           done) override;
@@ -135,6 +142,10 @@ class HeadlessShell final : public platform::Shell,
 
   HeadlessOptions m_options;
   std::shared_ptr<HeadlessDesktop> m_desktop;
+  std::optional<std::string> m_data_store_root;
+  // The web contexts of the stores, by identifier.
+  std::map<platform::DataStoreIdentifier, std::weak_ptr<platform::NativeWebContext>>
+      m_store_contexts;
   platform::ControlFlow m_control_flow;
   bool m_started = false;
   std::optional<int> m_exit_code;

@@ -55,6 +55,7 @@ HeadlessWindow::HeadlessWindow(std::shared_ptr<HeadlessDesktop> desktop,
     s.traffic_light_position = Position{*attributes.traffic_light_position};
   }
   s.background_color = attributes.background_color;
+  s.effects = attributes.effects;
   s.icon = attributes.icon;
 
   const auto& c = attributes.constraints;

@@ -38,6 +38,7 @@ class HeadlessWindow final : public platform::NativeWindow,
     platform::TitleBarStyle title_bar_style = platform::TitleBarStyle::Visible;
     std::optional<Position> traffic_light_position;
     std::optional<platform::Rgba> background_color;
+    std::optional<platform::WindowEffects> effects;
     std::optional<platform::RgbaImage> icon;
     platform::CursorIcon cursor_icon = platform::CursorIcon::Default;
     // The last attention request; none when none is pending.
@@ -80,6 +81,7 @@ class HeadlessWindow final : public platform::NativeWindow,
   void set_title_bar_style(platform::TitleBarStyle style) override;
   void set_traffic_light_position(const Position& position) override;
   void set_background_color(std::optional<platform::Rgba> color) override;
+  void set_effects(std::optional<platform::WindowEffects> effects) override;
   void set_icon(std::optional<platform::RgbaImage> icon) override;
   void set_menu(platform::MenuNodePtr menu) override;
   [[nodiscard]] platform::MenuNodePtr menu() const override;

@@ -192,6 +192,10 @@ void HeadlessWindow::set_theme(std::optional<Theme> theme) {
   if (after != before) raise(window_event::ThemeChanged{after});
 }
 
+void HeadlessWindow::set_effects(std::optional<platform::WindowEffects> effects) {
+  if (alive()) m_state.effects = std::move(effects);
+}
+
 void HeadlessWindow::set_background_color(std::optional<platform::Rgba> color) {
   if (alive()) m_state.background_color = color;
 }

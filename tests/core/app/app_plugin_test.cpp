@@ -37,13 +37,14 @@ class AppPluginTest : public testing::AppFixture {
     if (with_icon) context.default_window_icon = Image::borrowed(k_icon_pixels, 32, 32);
     acl::ResolvedAccessList access;
     testing::grant_everywhere(
-        access, {"plugin:app|version", "plugin:app|name", "plugin:app|arvel_version",
-                 "plugin:app|identifier", "plugin:app|bundle_type", "plugin:app|app_show",
-                 "plugin:app|app_hide", "plugin:app|default_window_icon",
-                 "plugin:app|set_app_theme", "plugin:app|set_dock_visibility",
-                 "plugin:app|fetch_data_store_identifiers", "plugin:app|remove_data_store",
-                 "plugin:app|register_listener", "plugin:app|remove_listener",
-                 "plugin:image|size", "plugin:image|rgba"});
+        access,
+        {"plugin:app|version", "plugin:app|name", "plugin:app|arvel_version",
+         "plugin:app|identifier", "plugin:app|bundle_type", "plugin:app|app_show",
+         "plugin:app|app_hide", "plugin:app|default_window_icon", "plugin:app|set_app_theme",
+         "plugin:app|set_dock_visibility", "plugin:app|fetch_data_store_identifiers",
+         "plugin:app|remove_data_store", "plugin:app|register_listener",
+         "plugin:app|remove_listener", "plugin:image|size", "plugin:image|rgba",
+         "plugin:webview|create_webview_window", "plugin:window|destroy"});
     context.runtime_authority = RuntimeAuthority(acl::Manifests{}, std::move(access));
     build(std::move(context));
     pump();
@@ -108,6 +109,29 @@ TEST_F(AppPluginTest, ListsAndRemovesDataStores) {
   EXPECT_EQ(invoke_main("plugin:app|remove_data_store", R"({"uuid":[1,2,3]})"),
             "error:\"invalid args `uuid` for command `remove_data_store`: invalid length 3, "
             "expected an array of length 16\"");
+}
+
+// A web view with a data store identifier makes its store exist; the store is not removed while
+// the web view lives.
+TEST_F(AppPluginTest, AWebviewsDataStoreIsListedAndKeptWhileItLives) {
+  start(false);
+  runtime::platform::DataStoreIdentifier id{};
+  id[0] = 0xab;
+  id[15] = 0x01;
+  const Json uuid = id;
+  const Json options = {{"label", "stored"}, {"dataStoreIdentifier", uuid}};
+  ASSERT_EQ(invoke_main("plugin:webview|create_webview_window", Json{{"options", options}}.dump()),
+            "ok:null");
+  pump();
+  EXPECT_EQ(invoke_main("plugin:app|fetch_data_store_identifiers"),
+            "ok:" + Json::array({uuid}).dump());
+  const std::string body = Json{{"uuid", uuid}}.dump();
+  EXPECT_EQ(invoke_main("plugin:app|remove_data_store", body),
+            "error:\"runtime error: failed to remove data store\"");
+  EXPECT_EQ(invoke_main("plugin:window|destroy", R"({"label":"stored"})"), "ok:null");
+  pump();
+  EXPECT_EQ(invoke_main("plugin:app|remove_data_store", body), "ok:null");
+  EXPECT_EQ(invoke_main("plugin:app|fetch_data_store_identifiers"), "ok:[]");
 }
 
 TEST_F(AppPluginTest, DefaultWindowIconBecomesANewImageEachTime) {

@@ -163,6 +163,15 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
        [](const State& s) {
          return s.icon == platform::RgbaImage{{1, 2, 3, 4}, 1, 1};
        }},
+      {"set_effects", R"({"value":{"effects":["blur","dark"],"radius":4,"color":"#0a141e80"}})",
+       [](const State& s) {
+         return s.effects == platform::WindowEffects{
+                                 {platform::WindowEffect::Blur, platform::WindowEffect::Dark},
+                                 {},
+                                 4.0,
+                                 platform::Rgba{10, 20, 30, 128}};
+       }},
+      {"set_effects", R"({"value":null})", [](const State& s) { return !s.effects; }},
       {"hide", "{}", [](const State& s) { return !s.flags[platform::WindowFlag::Visible]; }},
       {"show", "{}", [](const State& s) { return s.flags[platform::WindowFlag::Visible]; }},
       {"minimize", "{}", [](const State& s) { return s.flags[platform::WindowFlag::Minimized]; }},
@@ -186,7 +195,6 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
             R"(error:"runtime error: invalid icon: The specified dimensions (2x1) don't match the number of pixels supplied by the `rgba` argument (1). For those dimensions, the expected pixel count is 2.")");
   EXPECT_EQ(invoke("set_icon", R"({"value":"icon.png"})"),
             R"(error:"expected RGBA image data, found a file path")");
-  EXPECT_EQ(invoke("set_effects", R"({"value":{"effects":["blur"]}})"), "ok:null");
 }
 
 TEST_F(WindowPluginTest, ToggleMaximizeAndTheDoubleClickVariant) {
@@ -212,6 +220,7 @@ TEST_F(WindowPluginTest, CreateOpensAWindowThatCommandsThenReachByLabel) {
             "ok:null");
   ASSERT_EQ(loop().windows().size(), 2u);
   EXPECT_TRUE(loop().windows()[1]->webviews().empty());
+  EXPECT_FALSE(loop().windows()[1]->state().effects);
   EXPECT_EQ(ok("get_all_windows"), Json::parse(R"(["main","second"])"));
   EXPECT_EQ(ok("title", R"({"label":"second"})"), "Second");
   EXPECT_EQ(ok("inner_size", R"({"label":"second"})"), Json::parse(R"({"width":300,"height":200})"));
@@ -224,6 +233,16 @@ TEST_F(WindowPluginTest, CreateOpensAWindowThatCommandsThenReachByLabel) {
   EXPECT_TRUE(invoke("create", R"({"options":{"label":"third","sizes":1}})")
                   .starts_with("error:\"invalid args `options` for command `create`: unknown field "
                                "`sizes`, expected one of `label`, `create`, `url`,"));
+
+  // The window effects of the options reach the window.
+  EXPECT_EQ(
+      invoke("create", R"({"options":{"label":"glass","windowEffects":{"effects":["acrylic"]}}})"),
+      "ok:null");
+  ASSERT_EQ(loop().windows().size(), 3u);
+  ASSERT_TRUE(loop().windows()[2]->state().effects);
+  EXPECT_EQ(loop().windows()[2]->state().effects->effects,
+            std::vector{platform::WindowEffect::Acrylic});
+  EXPECT_EQ(invoke("destroy", R"({"label":"glass"})"), "ok:null");
 
   // Destroying needs no consent; the label is free again afterwards.
   EXPECT_EQ(invoke("destroy", R"({"label":"second"})"), "ok:null");

@@ -10,7 +10,9 @@
 #include <string>
 #include <thread>
 
+#include "runtime/platform/data_store.h"
 #include "shell_fixture.h"
+#include "tests/support/loopback_http_server.h"
 
 namespace arvel::runtime::gtk::testing {
 namespace {
@@ -286,6 +288,163 @@ TEST_F(GtkWebviewTest, DownloadsAskForADestinationAndReportTheirEnd) {
   pump_for(200ms);
   EXPECT_EQ(completed.size(), 1u) << "a refused download was reported as ended";
   std::filesystem::remove_all(directory);
+}
+
+// A web view with a data store identifier keeps its website data in the store's own directory:
+// another store does not see it, the stores are listed, and one no web view uses is removed.
+TEST_F(GtkWebviewTest, DataStoresKeepWebsiteDataApartAndAreRemovedWhenUnused) {
+  const auto root =
+      std::filesystem::temp_directory_path() / ("arvel-gtk-stores-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  shell->web().set_data_store_root(root.string());
+  const platform::DataStoreIdentifier first{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc, 0xde, 0xf0,
+                                            0,    1,    2,    3,    4,    5,    6,    7};
+  const platform::DataStoreIdentifier second{0xff, 0xee, 0, 0, 0, 0, 0, 0,
+                                             0,    0,    0, 0, 0, 0, 0, 0x01};
+  const auto first_directory = shell->web().data_store_directory(first);
+  ASSERT_EQ(first_directory, (root / "12345678-9abc-def0-0001-020304050607").string());
+
+  // The page reports what it finds, then stores a value and a cookie.
+  arvel::testing::LoopbackHttpServer server(R"(<!doctype html><script>
+    window.ipc.postMessage('found ' + localStorage.getItem('kept') + ' [' + document.cookie + ']');
+    localStorage.setItem('kept', 'yes');
+    document.cookie = 'visited=1; max-age=86400; path=/';
+  </script>)");
+  ASSERT_NE(server.port(), 0);
+  std::vector<std::string> messages;
+  platform::WebviewHandlers handlers;
+  handlers.ipc = [&](platform::HttpRequest request) {
+    messages.push_back(body_text(request.body));
+  };
+  platform::WebviewAttributes attributes;
+  attributes.url = server.url();
+  struct Opened {
+    std::shared_ptr<platform::NativeWindow> window;
+    std::shared_ptr<platform::NativeWebContext> context;
+    std::shared_ptr<platform::NativeWebview> webview;
+  };
+  auto open_in = [&](const platform::DataStoreIdentifier& id) {
+    Opened opened;
+    opened.window = shell->window_system().create_window({}).value_or(nullptr);
+    opened.context = shell->web().create_web_context(shell->web().data_store_directory(id), false);
+    const std::size_t before = messages.size();
+    auto webview =
+        shell->web().create_webview(*opened.window, *opened.context, attributes, handlers, false);
+    EXPECT_TRUE(webview.has_value());
+    if (webview) opened.webview = *webview;
+    EXPECT_TRUE(pump_until([&] { return messages.size() > before; }));
+    pump_for(300ms);  // the page stores its data
+    return opened;
+  };
+
+  Opened first_store = open_in(first);
+  EXPECT_EQ(messages.back(), "found null []");
+  Opened second_store = open_in(second);
+  EXPECT_EQ(messages.back(), "found null []") << "the second store saw the first one's data";
+  ASSERT_TRUE(first_store.webview->reload());
+  const std::size_t before_reload = messages.size();
+  ASSERT_TRUE(pump_until([&] { return messages.size() > before_reload; }));
+  EXPECT_EQ(messages.back(), "found yes [visited=1]");
+  EXPECT_TRUE(
+      std::filesystem::exists(root / "12345678-9abc-def0-0001-020304050607" / "cookies.sqlite"));
+
+  std::optional<std::expected<std::vector<platform::DataStoreIdentifier>, std::string>> listed;
+  std::optional<std::expected<void, std::string>> removed;
+  auto list = [&] {
+    listed.reset();
+    shell->web().fetch_data_store_identifiers([&](auto result) { listed.emplace(result); });
+    EXPECT_TRUE(pump_until([&] { return listed.has_value(); }));
+  };
+  auto remove = [&](const platform::DataStoreIdentifier& id) {
+    removed.reset();
+    shell->web().remove_data_store(id, [&](auto result) { removed.emplace(result); });
+    EXPECT_TRUE(pump_until([&] { return removed.has_value(); }));
+  };
+  // Something else in the root is not a store.
+  std::filesystem::create_directories(root / "not-a-store");
+  list();
+  ASSERT_TRUE(listed && *listed);
+  EXPECT_EQ(**listed, (std::vector<platform::DataStoreIdentifier>{first, second}));
+
+  remove(first);
+  ASSERT_TRUE(removed.has_value());
+  EXPECT_EQ(*removed, std::unexpected(std::string(
+                          "the data store 12345678-9abc-def0-0001-020304050607 is in use by a "
+                          "web view")));
+  first_store.window->close();
+  first_store = {};
+  pump_for(100ms);
+  remove(first);
+  ASSERT_TRUE(removed && *removed) << removed->error();
+  EXPECT_FALSE(std::filesystem::exists(*first_directory));
+  remove(first);
+  EXPECT_EQ(*removed,
+            std::unexpected(std::string(
+                "no data store has the identifier 12345678-9abc-def0-0001-020304050607")));
+  list();
+  ASSERT_TRUE(listed && *listed);
+  EXPECT_EQ(**listed, (std::vector<platform::DataStoreIdentifier>{second}));
+  std::filesystem::remove_all(root);
+}
+
+// A window's theme is the screen's on GTK: each getter reports what its window and page show,
+// also after another window asked for another theme.
+TEST_F(GtkWebviewTest, EachWindowReportsTheThemeItsPageShows) {
+  struct Shown {
+    std::shared_ptr<platform::NativeWindow> window;
+    std::shared_ptr<platform::NativeWebview> webview;
+    std::vector<std::string> schemes;  // what the page's media query said, in order
+  };
+  auto context = shell->web().create_web_context(std::nullopt, false);
+  auto open = [&](Shown& shown) {
+    platform::WebviewAttributes attributes;
+    attributes.url = "arvel://localhost/";
+    attributes.custom_protocols["arvel"] = [](platform::HttpRequest,
+                                              std::unique_ptr<platform::Responder> responder) {
+      responder->respond(text_response(200, "text/html", R"(<!doctype html><script>
+        const query = matchMedia('(prefers-color-scheme: dark)');
+        const report = () => window.ipc.postMessage(query.matches ? 'dark' : 'light');
+        query.addEventListener('change', report);
+        report();
+      </script>)"));
+    };
+    platform::WebviewHandlers handlers;
+    handlers.ipc = [&shown](platform::HttpRequest request) {
+      shown.schemes.push_back(body_text(request.body));
+    };
+    shown.window = shell->window_system().create_window({}).value_or(nullptr);
+    shown.webview = shell->web()
+                        .create_webview(*shown.window, *context, attributes, handlers, false)
+                        .value_or(nullptr);
+    ASSERT_TRUE(shown.webview);
+    ASSERT_TRUE(pump_until([&] { return !shown.schemes.empty(); }));
+  };
+  auto to_text = [](platform::Theme theme) {
+    return theme == platform::Theme::Dark ? std::string("dark") : std::string("light");
+  };
+  Shown first;
+  Shown second;
+  open(first);
+  open(second);
+  const std::string system = first.schemes.back();
+  ASSERT_EQ(to_text(first.window->theme()), system);
+
+  // Each page shows what its getter says, whichever window asked last.
+  auto agree = [&](const std::string& expected) {
+    for (Shown* shown : {&first, &second}) {
+      EXPECT_TRUE(pump_until([&] { return shown->schemes.back() == expected; }, 5s))
+          << "page shows " << shown->schemes.back() << ", expected " << expected;
+      EXPECT_EQ(to_text(shown->window->theme()), expected);
+    }
+  };
+  first.window->set_theme(platform::Theme::Dark);
+  agree("dark");
+  second.window->set_theme(platform::Theme::Light);
+  agree("light");
+  first.window->set_theme(platform::Theme::Dark);
+  agree("dark");
+  first.window->set_theme(std::nullopt);  // the system's choice again
+  agree(system);
 }
 
 }  // namespace
