@@ -53,18 +53,20 @@ export async function listen(event, handler, options = {}) {
 
 // Like `listen`, for the first event only: the listener removes itself before `handler` runs.
 export async function once(event, handler, options = {}) {
-  let remove;
+  let remove = null;
   let fired = false;
   remove = await listen(
     event,
     (e) => {
       if (fired) return;
       fired = true;
-      void remove?.();
+      if (remove) void remove();
       handler(e);
     },
     options,
   );
+  // An event that came before the bridge answered the listen: remove the listener now.
+  if (fired) void remove();
   return remove;
 }
 
