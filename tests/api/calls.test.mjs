@@ -98,6 +98,23 @@ test('once runs its handler for the first event only and removes itself', async 
   assert.equal(bridge.calls.filter((c) => c.cmd === 'plugin:event|unlisten').length, 1);
 });
 
+test('once removes a listener whose event came before the listen was answered', async () => {
+  let answerListen;
+  const bridge = installFakeBridge({
+    answer: (cmd) => (cmd === 'plugin:event|listen' ? new Promise((resolve) => { answerListen = resolve; }) : null),
+  });
+  const heard = [];
+  const pending = event.once('early', (e) => heard.push(e.payload));
+  await settle();
+  const handler = bridge.calls[0].args.handler;
+  bridge.internals.runCallback(handler, { event: 'early', id: 4, payload: 'first' });
+  answerListen(4);
+  await pending;
+  await settle();
+  assert.deepEqual(heard, ['first']);
+  assert.deepEqual(bridge.removedListeners, [{ event: 'early', eventId: 4 }]);
+});
+
 test('a close request destroys the window unless the handler prevents it', async () => {
   for (const prevent of [false, true]) {
     const bridge = installFakeBridge({ answer: () => 3 });
