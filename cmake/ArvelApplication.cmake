@@ -165,7 +165,8 @@ arvel::Context arvel::generate_application_context() {
   set(plugin_args "")
   foreach(plugin IN LISTS plugins)
     if(NOT plugin MATCHES "^[A-Za-z0-9_-]+$")
-      message(FATAL_ERROR "arvel_add_application(${target}): BINDINGS: not a plugin name: ${plugin}")
+      message(FATAL_ERROR
+        "arvel_add_application(${target}): BINDINGS: not a plugin name: ${plugin}")
     endif()
     list(APPEND outputs ${out_dir}/${plugin}.js ${out_dir}/${plugin}.d.ts)
     list(APPEND files "/arvel/bindings/${plugin}.js=${out_dir}/${plugin}.js")
