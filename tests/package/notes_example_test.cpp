@@ -105,7 +105,9 @@ TEST_F(NotesExample, ItsPageCallsThePluginsCommands) {
   EXPECT_EQ(listed, Json::parse(R"(["Ideas: more tests", "Shopping: bread"])"));
 }
 
-TEST_F(NotesExample, ItsPageUsesTheBindingsGeneratedFromTheDeclarations) {
+// One case, since each case of this program builds the example anew: the bindings the build
+// generated, then the same after a declaration changes.
+TEST_F(NotesExample, ItsPageRunsOnBindingsGeneratedFromTheDeclarations) {
   // The module the build generated from the plugin's declarations, served from the page's own
   // origin beside the page API, which the page uses too.
   EXPECT_EQ(run("return import('/arvel/bindings/notes.js').then((m) => Object.keys(m).sort());"),
@@ -131,9 +133,7 @@ TEST_F(NotesExample, ItsPageUsesTheBindingsGeneratedFromTheDeclarations) {
         "export function remove(args: { id: number }): Promise<null>;"}) {
     EXPECT_NE(dts.find(line), std::string::npos) << line << "\n" << dts;
   }
-}
 
-TEST_F(NotesExample, ADeclarationChangeRegeneratesTheBindings) {
   // The developer renames an argument in C++ and builds again: the module follows.
   const fs::path plugin = s_scratch->path() / "notes/notes_plugin.cpp";
   std::string source = read_file(plugin);
@@ -145,10 +145,11 @@ TEST_F(NotesExample, ADeclarationChangeRegeneratesTheBindings) {
   const fs::path build = s_scratch->path() / "build";
   const auto rebuilt = run_command({ARVEL_CMAKE, "--build", build.string()});
   ASSERT_EQ(rebuilt.status, 0) << describe(rebuilt);
-  const auto dts = read_file(build / "arvel_application/notes/page/arvel/bindings/notes.d.ts");
-  EXPECT_NE(dts.find("export function remove(args: { noteId: number }): Promise<null>;"),
+  const auto regenerated =
+      read_file(build / "arvel_application/notes/page/arvel/bindings/notes.d.ts");
+  EXPECT_NE(regenerated.find("export function remove(args: { noteId: number }): Promise<null>;"),
             std::string::npos)
-      << dts;
+      << regenerated;
 }
 
 // A project of its own that adds the Arvel source tree and the example beside it, once with
