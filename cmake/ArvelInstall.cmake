@@ -7,6 +7,7 @@
 #   lib/cmake/Arvel/                    ArvelConfig.cmake, its version file, the exported targets
 #                                       (Arvel::core, Arvel::shell_gtk, ...) and the modules
 #   share/arvel/core/...                the core permission manifests and the standard entry
+#   share/arvel/packages/arvel-api/     the page API modules (ES modules and their declarations)
 include(CMakePackageConfigHelpers)
 
 set(ARVEL_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Arvel)
@@ -17,7 +18,8 @@ set(_arvel_libraries arvel_utils arvel_runtime arvel_scripts arvel_core arvel_sh
   arvel_shell_headless)
 install(TARGETS ${_arvel_libraries} EXPORT ArvelTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Arvel)
-install(TARGETS arvel_acl_resolve arvel_asset_gen arvel_config_check png_to_rgba arvel_bundle_type
+install(TARGETS arvel_acl_resolve arvel_asset_gen arvel_bindings_gen arvel_config_check png_to_rgba
+  arvel_bundle_type
   EXPORT ArvelTargets
   RUNTIME DESTINATION ${ARVEL_INSTALL_TOOLDIR} COMPONENT Arvel)
 # The archives just copied are thin: each is written again with its objects.
@@ -38,6 +40,9 @@ install(DIRECTORY core/permissions DESTINATION ${ARVEL_INSTALL_DATADIR}/core COM
   FILES_MATCHING PATTERN "*.json")
 install(FILES core/app/default_main.cpp DESTINATION ${ARVEL_INSTALL_DATADIR}/core/app
   COMPONENT Arvel)
+# The page API modules, for arvel_add_application(PAGE_API) and for bundlers.
+install(DIRECTORY packages/arvel-api DESTINATION ${ARVEL_INSTALL_DATADIR}/packages COMPONENT Arvel
+  FILES_MATCHING PATTERN "*.js" PATTERN "*.d.ts" PATTERN "package.json")
 
 install(EXPORT ArvelTargets NAMESPACE Arvel:: DESTINATION ${ARVEL_INSTALL_CMAKEDIR}
   COMPONENT Arvel)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages this project needs. Idempotent: when everything is present it
-# only checks the package list and returns at once.
+# Installs the Debian packages this project needs, and its test tooling from npm (the TypeScript
+# compiler of the page API's type check, pinned by tests/api/package-lock.json, into
+# tests/api/node_modules). Idempotent: when everything is present it only checks and returns.
 #   scripts/setup.sh         what building, running and testing need
 #   scripts/setup.sh fuzz    that, plus the compiler and runtime of the fuzz targets (fuzz/)
 set -euo pipefail
@@ -17,6 +18,9 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream
 )
 
+# npm comes with Node.js from some sources; Debian packages it apart.
+if ! command -v npm >/dev/null 2>&1; then packages+=(npm); fi
+
 for extra in "$@"; do
   case "$extra" in
     # libFuzzer and the sanitizer runtimes of clang 16.
@@ -32,13 +36,20 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}" >&2
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "setup: installing ${missing[*]}" >&2
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The npm test tooling, installed again only when the pinned version is not the one present.
+api_tests="$(cd "$(dirname "$0")/.." && pwd)/tests/api"
+wanted="$(node -p "require('$api_tests/package-lock.json').packages['node_modules/typescript'].version")"
+have="$(node -p "try { require('$api_tests/node_modules/typescript/package.json').version } catch { '' }")"
+if [ "$wanted" != "$have" ]; then
+  echo "setup: installing typescript $wanted (npm) into tests/api/node_modules" >&2
+  npm ci --prefix "$api_tests" --no-audit --no-fund --loglevel=error >/dev/null
+fi

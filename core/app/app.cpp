@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/app/app_plugin.h"
+#include "core/app/command_manifest.h"
 #include "core/app/scopes.h"
 #include "core/event/event_plugin.h"
 #include "core/image/image_plugin.h"
@@ -127,6 +128,8 @@ Builder& Builder::register_asynchronous_uri_scheme_protocol(std::string scheme,
 }
 
 Result<App> Builder::build(Context context) {
+  // The program that generates page bindings stops here, with the plugins declared.
+  if (command_manifest_path()) write_command_manifest_and_exit(m_plugins);
   if (!m_shell) fatal("no shell was given to the application builder");
   auto manager = std::make_shared<AppManager>(std::move(context), m_invoke_key);
   manager->set_invoke_script(m_invoke_script);

@@ -78,6 +78,7 @@ class AppPlugin final : public Plugin {
 
   [[nodiscard]] std::string name() const override { return "app"; }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

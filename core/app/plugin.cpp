@@ -13,5 +13,8 @@ bool Plugin::on_navigation(const Webview&, const Url&) { return true; }
 void Plugin::on_page_load(const Webview&, const PageLoadPayload&) {}
 void Plugin::on_event(const AppHandle&, const RunEvent&) {}
 bool Plugin::extend_api(Invoke&) { return false; }
+const CommandSet* Plugin::commands() const {
+  return nullptr;
+}
 
 }  // namespace arvel

@@ -18,6 +18,7 @@ class AppHandle;
 class Window;
 class Webview;
 struct Invoke;
+class CommandSet;
 
 // What a page load reports to plugins.
 struct PageLoadPayload {
@@ -48,6 +49,8 @@ class Plugin {
   virtual void on_event(const AppHandle& app, const RunEvent& event);
   // Handles a command addressed to this plugin; false when it has no such command.
   virtual bool extend_api(Invoke& invoke);
+  // The commands this plugin declares, for the page bindings; null when it does not say.
+  [[nodiscard]] virtual const CommandSet* commands() const;
 };
 
 }  // namespace arvel

@@ -83,6 +83,7 @@ class BuiltPlugin final : public Plugin {
     run_hook(m_parts.name, "event", [&] { m_parts.event(app, event); });
   }
   bool extend_api(Invoke& invoke) override { return m_parts.commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_parts.commands; }
 
  private:
   const PluginBuilder::Parts m_parts;

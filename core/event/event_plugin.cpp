@@ -54,6 +54,7 @@ class EventPlugin final : public Plugin {
     return runtime::InitializationScript{scripts::event_plugin_script(), true};
   }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

@@ -55,6 +55,7 @@ class ImagePlugin final : public Plugin {
 
   [[nodiscard]] std::string name() const override { return "image"; }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

@@ -26,6 +26,7 @@ class ChannelPlugin final : public Plugin {
   }
   [[nodiscard]] std::string name() const override { return "__ARVEL_CHANNEL__"; }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "core/app/task_runtime.h"
 #include "utils/try.h"
 
@@ -59,6 +61,14 @@ bool CommandSet::handle(Invoke& invoke) const {
     task_runtime::post([run = entry.run, invoke = std::move(invoke)] { (*run)(invoke); });
   }
   return true;
+}
+
+std::vector<CommandDescription> CommandSet::descriptions() const {
+  std::vector<CommandDescription> out;
+  out.reserve(m_commands.size());
+  for (const auto& [name, entry] : m_commands) out.push_back(entry.description);
+  std::ranges::sort(out, {}, &CommandDescription::name);
+  return out;
 }
 
 }  // namespace arvel

@@ -27,7 +27,9 @@
 
 #include "core/app/app_handle.h"
 #include "core/ipc/channel.h"
+#include "core/ipc/command_description.h"
 #include "core/ipc/invoke.h"
+#include "core/ipc/ts_type.h"
 #include "core/window/window.h"
 #include "utils/json/decode.h"
 #include "utils/try.h"
@@ -301,6 +303,47 @@ void run_command(const Invoke& invoke, const std::tuple<Params...>& declared, co
   }
 }
 
+// How a declared parameter describes itself; an optional value is its inner type, left out.
+template <typename T>
+struct Unwrapped {
+  using type = T;
+};
+template <typename T>
+struct Unwrapped<std::optional<T>> {
+  using type = T;
+};
+template <typename T>
+[[nodiscard]] ParamDescription describe_param(const param::Value<T>& p) {
+  return {ParamDescription::Kind::Value, p.key, &ts_type<typename Unwrapped<T>::type>,
+          json::is_optional_v<T>};
+}
+[[nodiscard]] inline ParamDescription describe_param(const param::ChannelParam& p) {
+  return {ParamDescription::Kind::Channel, p.key, nullptr, false};
+}
+[[nodiscard]] inline ParamDescription describe_param(const param::RequestParam&) {
+  return {ParamDescription::Kind::Raw, {}, nullptr, false};
+}
+template <typename P>
+[[nodiscard]] ParamDescription describe_param(const P&) {
+  return {};
+}
+
+// The answer's TypeScript type: a body's `std::expected<T, E>` answers T; `void` answers null.
+template <typename R>
+struct ResultTsType {
+  static std::string name() { return TsType<R>::name(); }
+};
+template <typename T, typename E>
+struct ResultTsType<std::expected<T, E>> : ResultTsType<T> {};
+template <>
+struct ResultTsType<Deferred> {
+  static std::string name() { return "unknown"; }
+};
+template <>
+struct ResultTsType<RawResponse> {
+  static std::string name() { return "ArrayBuffer"; }
+};
+
 }  // namespace command_detail
 
 // A plugin's commands by name.
@@ -309,13 +352,23 @@ class CommandSet {
   template <typename Body, typename... Params>
   CommandSet& add(std::string name, Execution execution, std::tuple<Params...> declared,
                   Body body) {
+    using Answer =
+        std::decay_t<std::invoke_result_t<const Body&, command_detail::Decoded<Params>...>>;
+    CommandDescription description{
+        name, execution,
+        std::apply(
+            [](const auto&... p) {
+              return std::vector<ParamDescription>{command_detail::describe_param(p)...};
+            },
+            declared),
+        &command_detail::ResultTsType<Answer>::name};
     m_commands.insert_or_assign(
         std::move(name),
-        Entry{execution, std::make_shared<const std::function<void(const Invoke&)>>(
-                             [declared = std::move(declared),
-                              body = std::move(body)](const Invoke& invoke) {
-                               command_detail::run_command(invoke, declared, body);
-                             })});
+        Entry{execution, std::move(description),
+              std::make_shared<const std::function<void(const Invoke&)>>(
+                  [declared = std::move(declared), body = std::move(body)](const Invoke& invoke) {
+                    command_detail::run_command(invoke, declared, body);
+                  })});
     return *this;
   }
 
@@ -324,10 +377,13 @@ class CommandSet {
   }
   // Runs the command that `invoke` names; false when this set has none of that name.
   bool handle(Invoke& invoke) const;
+  // What each command declares, by name.
+  [[nodiscard]] std::vector<CommandDescription> descriptions() const;
 
  private:
   struct Entry {
     Execution execution;
+    CommandDescription description;
     // Shared so that a task keeps the command alive without copying it.
     std::shared_ptr<const std::function<void(const Invoke&)>> run;
   };

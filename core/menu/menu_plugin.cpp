@@ -412,6 +412,7 @@ class MenuPlugin final : public Plugin {
   }
 
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   // Commands on one object: `rid` looked up as the kind the command names, refused with

@@ -57,6 +57,7 @@ class PathPlugin final : public Plugin {
     return runtime::InitializationScript{scripts::path_script(), true};
   }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

@@ -22,6 +22,7 @@ class ResourcesPlugin final : public Plugin {
 
   [[nodiscard]] std::string name() const override { return "resources"; }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

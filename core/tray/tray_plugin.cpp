@@ -192,6 +192,7 @@ class TrayPlugin final : public Plugin {
 
   [[nodiscard]] std::string name() const override { return "tray"; }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

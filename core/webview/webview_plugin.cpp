@@ -20,6 +20,7 @@ class WebviewPlugin final : public Plugin {
   }
 
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

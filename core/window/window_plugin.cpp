@@ -52,6 +52,7 @@ class WindowPlugin final : public Plugin {
     return runtime::InitializationScript{scripts::drag_script(), true};
   }
   bool extend_api(Invoke& invoke) override { return m_commands.handle(invoke); }
+  [[nodiscard]] const CommandSet* commands() const override { return &m_commands; }
 
  private:
   CommandSet m_commands;

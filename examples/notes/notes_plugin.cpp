@@ -20,6 +20,10 @@ struct Note {
   std::string body;
 };
 
+void to_json(nlohmann::ordered_json& out, const Note& note) {
+  out = {{"id", note.id}, {"title", note.title}, {"body", note.body}};
+}
+
 // The notes, shared by the commands, which run on the task runtime's threads.
 class NoteBook {
  public:
@@ -29,13 +33,9 @@ class NoteBook {
     return m_last_id;
   }
 
-  [[nodiscard]] nlohmann::ordered_json list() const {
+  [[nodiscard]] std::vector<Note> list() const {
     const std::lock_guard lock(m_mutex);
-    auto out = nlohmann::ordered_json::array();
-    for (const Note& note : m_notes) {
-      out.push_back({{"id", note.id}, {"title", note.title}, {"body", note.body}});
-    }
-    return out;
+    return m_notes;
   }
 
   bool remove(std::uint32_t id) {
@@ -50,6 +50,15 @@ class NoteBook {
 };
 
 }  // namespace
+}  // namespace notes
+
+// A note as the page sees it, for the generated page bindings: `list` answers `Note[]` there.
+template <>
+struct arvel::TsType<notes::Note> {
+  static std::string name() { return "{ id: number; title: string; body: string }"; }
+};
+
+namespace notes {
 
 std::shared_ptr<arvel::Plugin> make_notes_plugin() {
   using namespace arvel;

@@ -105,6 +105,53 @@ TEST_F(NotesExample, ItsPageCallsThePluginsCommands) {
   EXPECT_EQ(listed, Json::parse(R"(["Ideas: more tests", "Shopping: bread"])"));
 }
 
+// One case, since each case of this program builds the example anew: the bindings the build
+// generated, then the same after a declaration changes.
+TEST_F(NotesExample, ItsPageRunsOnBindingsGeneratedFromTheDeclarations) {
+  // The module the build generated from the plugin's declarations, served from the page's own
+  // origin beside the page API, which the page uses too.
+  EXPECT_EQ(run("return import('/arvel/bindings/notes.js').then((m) => Object.keys(m).sort());"),
+            Json::parse(R"(["add", "list", "remove"])"));
+  EXPECT_EQ(run(R"(
+    return new Promise((resolve) => {
+      const started = Date.now();
+      const poll = () => {
+        const text = document.getElementById('about').textContent;
+        if (text || Date.now() - started > 5000) resolve(text);
+        else setTimeout(poll, 20);
+      };
+      poll();
+    });)"),
+            "Notes 0.1.0");
+  // Its declarations carry the argument keys and the C++ types of the declarations, the
+  // application's own type (a note) by the name it gave it.
+  const auto dts =
+      read_file(s_scratch->path() / "build/arvel_application/notes/page/arvel/bindings/notes.d.ts");
+  for (const char* line :
+       {"export function add(args: { title: string; body: string }): Promise<number>;",
+        "export function list(): Promise<({ id: number; title: string; body: string })[]>;",
+        "export function remove(args: { id: number }): Promise<null>;"}) {
+    EXPECT_NE(dts.find(line), std::string::npos) << line << "\n" << dts;
+  }
+
+  // The developer renames an argument in C++ and builds again: the module follows.
+  const fs::path plugin = s_scratch->path() / "notes/notes_plugin.cpp";
+  std::string source = read_file(plugin);
+  const std::string from = R"(param::value<std::uint32_t>("id"))";
+  const auto at = source.find(from);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, from.size(), R"(param::value<std::uint32_t>("noteId"))");
+  std::ofstream(plugin) << source;
+  const fs::path build = s_scratch->path() / "build";
+  const auto rebuilt = run_command({ARVEL_CMAKE, "--build", build.string()});
+  ASSERT_EQ(rebuilt.status, 0) << describe(rebuilt);
+  const auto regenerated =
+      read_file(build / "arvel_application/notes/page/arvel/bindings/notes.d.ts");
+  EXPECT_NE(regenerated.find("export function remove(args: { noteId: number }): Promise<null>;"),
+            std::string::npos)
+      << regenerated;
+}
+
 // A project of its own that adds the Arvel source tree and the example beside it, once with
 // add_subdirectory and once with FetchContent: configured and generated, with the framework's
 // tests, benchmarks and Mendrix left out and the example's program among the targets. (Building it

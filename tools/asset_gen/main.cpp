@@ -2,11 +2,13 @@
 // `arvel::EmbeddedAssets` store. Run by `arvel_embed_assets` (cmake/ArvelAssets.cmake).
 //
 //   arvel_asset_gen --output FILE --header NAME --function NAME [--input DIR] [--quality Q]
+//                   [--file KEY=PATH]...
 //
 // Every regular file under DIR becomes an asset keyed by its path relative to DIR ("/index.html",
-// "/js/app.js"), Brotli-compressed; every ".html" file also contributes the policy hashes of its
-// inline scripts and styles. Without --input the store is empty. Output depends only on the
-// files' paths and contents, so the same folder always gives the same source.
+// "/js/app.js"), Brotli-compressed, and each --file the file PATH under the key KEY; every ".html"
+// file also contributes the policy hashes of its inline scripts and styles. Without --input the
+// store is empty. Output depends only on the files' paths and contents, so the same folder always
+// gives the same source.
 
 #include <brotli/encode.h>
 #include <fmt/format.h>
@@ -46,6 +48,7 @@ struct Options {
   std::string header;
   std::string function;
   int quality = k_default_quality;
+  std::vector<std::pair<std::string, fs::path>> files;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -77,6 +80,10 @@ Options parse_options(int argc, char** argv) {
       options.function = value;
     } else if (flag == "--quality") {
       options.quality = parse_quality(value);
+    } else if (flag == "--file") {
+      const auto equals = value.find('=');
+      if (equals == std::string::npos) fail(fmt::format("--file {} is not KEY=PATH", value));
+      options.files.emplace_back(value.substr(0, equals), value.substr(equals + 1));
     } else {
       fail(fmt::format("unknown option {}", flag));
     }
@@ -130,17 +137,21 @@ int main(int argc, char** argv) try {
   const Options options = parse_options(argc, argv);
 
   StoreContent content;
-  if (options.input) {
-    for (const auto& [key, path] : collect_files(*options.input)) {
-      const std::string data = read_file(path);
-      content.assets.push_back({key, compress(data, options.quality)});
-      if (!key.ends_with(".html")) continue;
-      PageHashes page{key, {}};
-      for (const auto& block : inline_blocks(data)) {
-        page.hashes.push_back({block.kind, sha256_source(block.text)});
-      }
-      if (!page.hashes.empty()) content.pages.push_back(std::move(page));
+  std::map<std::string, fs::path> files;
+  if (options.input) files = collect_files(*options.input);
+  for (const auto& [given, path] : options.files) {
+    const std::string key = arvel::AssetKey(given).str();
+    if (!files.emplace(key, path).second) fail(fmt::format("two files give the asset key {}", key));
+  }
+  for (const auto& [key, path] : files) {
+    const std::string data = read_file(path);
+    content.assets.push_back({key, compress(data, options.quality)});
+    if (!key.ends_with(".html")) continue;
+    PageHashes page{key, {}};
+    for (const auto& block : inline_blocks(data)) {
+      page.hashes.push_back({block.kind, sha256_source(block.text)});
     }
+    if (!page.hashes.empty()) content.pages.push_back(std::move(page));
   }
 
   auto source = store_source(content, options.function, options.header);

@@ -1,20 +1,22 @@
-// The page: every change goes through the notes plugin's commands.
-const invoke = (command, args) => window.__ARVEL_INTERNALS__.invoke(command, args);
+// The page: every change goes through the notes plugin's commands, called through the bindings
+// generated from their declarations (/arvel/bindings/notes.js: add, list, remove).
+import { getName, getVersion } from '/arvel/api/app.js';
+import { add, list, remove } from '/arvel/bindings/notes.js';
 
 async function render() {
-  const list = document.getElementById('notes');
-  list.replaceChildren();
-  for (const note of await invoke('plugin:notes|list', {})) {
+  const items = document.getElementById('notes');
+  items.replaceChildren();
+  for (const note of await list()) {
     const item = document.createElement('li');
     item.textContent = `${note.title}: ${note.body}`;
-    const remove = document.createElement('button');
-    remove.textContent = 'Remove';
-    remove.onclick = async () => {
-      await invoke('plugin:notes|remove', { id: note.id });
+    const button = document.createElement('button');
+    button.textContent = 'Remove';
+    button.onclick = async () => {
+      await remove({ id: note.id });
       await render();
     };
-    item.append(remove);
-    list.append(item);
+    item.append(button);
+    items.append(item);
   }
 }
 
@@ -22,10 +24,11 @@ document.getElementById('new-note').addEventListener('submit', async (event) => 
   event.preventDefault();
   const title = document.getElementById('title');
   const body = document.getElementById('body');
-  await invoke('plugin:notes|add', { title: title.value, body: body.value });
+  await add({ title: title.value, body: body.value });
   title.value = '';
   body.value = '';
   await render();
 });
 
-render();
+document.getElementById('about').textContent = `${await getName()} ${await getVersion()}`;
+await render();
