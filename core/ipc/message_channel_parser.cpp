@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "utils/ascii.h"
 #include "utils/json/decode.h"
 #include "utils/json/nesting.h"
 #include "utils/json/parse.h"
@@ -18,14 +19,9 @@ namespace {
 using json::Result;
 using json::Value;
 
-bool is_tchar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 // An HTTP header name: a non-empty token (RFC 9110).
 bool is_header_name(std::string_view name) {
-  return !name.empty() && std::ranges::all_of(name, is_tchar);
+  return !name.empty() && std::ranges::all_of(name, is_http_token_char);
 }
 
 // An HTTP header value: no control character other than tab.

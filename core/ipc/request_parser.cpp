@@ -35,11 +35,6 @@ std::string_view uri_path(std::string_view uri) {
   return colon == std::string_view::npos ? uri : uri.substr(colon + 1);
 }
 
-bool is_tchar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 bool is_ows(char c) {
   return c == ' ' || c == '\t';
 }
@@ -47,7 +42,7 @@ bool is_ows(char c) {
 // Reads a token at `pos`; false when there is none.
 bool read_token(std::string_view text, std::size_t& pos) {
   const std::size_t start = pos;
-  while (pos < text.size() && is_tchar(text[pos])) ++pos;
+  while (pos < text.size() && is_http_token_char(text[pos])) ++pos;
   return pos > start;
 }
 
