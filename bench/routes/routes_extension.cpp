@@ -1,0 +1,56 @@
+// The routes floor's web-process extension: receives a body as a memory file descriptor in a user
+// message, maps it and hands the page an ArrayBuffer with the bytes: `window.__routesBody(id,
+// buffer)`.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cstring>
+
+namespace {
+
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"  // the page's main frame
+
+gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), "body") != 0) return FALSE;
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  if (!fds || !parameters) return TRUE;
+  const int fd = g_unix_fd_list_get(fds, 0, nullptr);
+  if (fd < 0) return TRUE;
+  struct stat status {};
+  fstat(fd, &status);
+  const size_t size = static_cast<size_t>(status.st_size);
+  void* data = size ? mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0) : nullptr;
+  close(fd);
+  if (data == MAP_FAILED) return TRUE;
+  // The web process forbids array buffers over memory the engine did not allocate (its primitive
+  // gigacage), so the bytes are copied once into a buffer of the engine's own.
+  JSCContext* context = webkit_frame_get_js_context(webkit_web_page_get_main_frame(page));
+  JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
+  if (size) std::memcpy(jsc_value_array_buffer_get_data(buffer, nullptr), data, size);
+  if (data) munmap(data, size);
+  g_object_unref(array);
+  JSCValue* deliver = jsc_context_get_value(context, "__routesBody");
+  if (jsc_value_is_function(deliver)) {
+    JSCValue* result = jsc_value_function_call(deliver, G_TYPE_UINT, g_variant_get_uint32(parameters),
+                                               JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
+    g_object_unref(result);
+  }
+  g_object_unref(deliver);
+  g_object_unref(buffer);
+  g_object_unref(context);
+  return TRUE;
+}
+
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+  g_signal_connect(page, "user-message-received", G_CALLBACK(on_message), nullptr);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize(WebKitWebExtension* extension) {
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
+}
