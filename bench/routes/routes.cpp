@@ -7,6 +7,9 @@
 //   scheme   a fetch POST to a custom scheme, answered by the scheme handler
 //   message  the page's script-message handler in, one script evaluation out
 //   reply    the script-message handler with a reply (WebKitGTK 2.40+), the page awaits its promise
+//   relay    as reply, with the handler in an isolated script world that the page reaches by a DOM
+//            event (so that page scripts cannot post to it and the message names its document);
+//            the reply comes back to the page by another DOM event
 // Bodies of 1 MiB and 16 MiB (MB/s; the page reads one byte per 4 KiB of every body):
 //   scheme   the custom-scheme answer read as an ArrayBuffer (what the bridge does today)
 //   eval     one script evaluation carrying the body in base64, decoded by the page
@@ -57,7 +60,16 @@ constexpr const char* k_page = R"(<!doctype html><html><body><pre id="log"></pre
     scheme: () => fetch('routescmd://localhost/noop', { method: 'POST', body: '{}' }).then((r) => r.json()),
     message: () => message('noop'),
     reply: () => handlers.routesReply.postMessage({ kind: 'noop' }),
+    relay: () => new Promise((resolve) => {
+      const id = next++;
+      pending.set(id, resolve);
+      document.dispatchEvent(new CustomEvent('__routes_relay__', { detail: JSON.stringify({ kind: 'noop', id }) }));
+    }),
   };
+  document.addEventListener('__routes_relay_reply__', (event) => {
+    const { id, value } = JSON.parse(event.detail);
+    settle(id, value);
+  });
   const bodies = {
     scheme: (size) => fetch(`routescmd://localhost/raw?size=${size}`, { method: 'POST' }).then((r) => r.arrayBuffer()),
     eval: (size) => message('eval', size).then(decode),
@@ -98,6 +110,19 @@ constexpr const char* k_page = R"(<!doctype html><html><body><pre id="log"></pre
   handlers.routes.postMessage({ kind: 'report', text: lines.join('\n') + '\n' });
 })();
 </script></body></html>)";
+
+// The relay in its isolated world: it posts each request with its document's URL and sends the
+// reply back by a DOM event.
+constexpr const char* k_relay_script = R"((() => {
+  const handler = window.webkit.messageHandlers.routesRelay;
+  document.addEventListener('__routes_relay__', (event) => {
+    const { id } = JSON.parse(event.detail);
+    handler.postMessage([location.href, event.detail]).then((value) => {
+      document.dispatchEvent(new CustomEvent('__routes_relay_reply__',
+        { detail: JSON.stringify({ id, value }) }));
+    });
+  });
+})();)";
 
 std::size_t member_size(JSCValue* message) {
   JSCValue* size = jsc_value_object_get_property(message, "size");
@@ -239,6 +264,15 @@ int main(int argc, char** argv) {
                    G_CALLBACK(on_message_with_reply), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "routes");
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "routesReply", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::routesRelay",
+                   G_CALLBACK(on_message_with_reply), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "routesRelay",
+                                                                         "routes-relay");
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      k_relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      "routes-relay", nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_script_unref(relay);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   gchar* escaped = g_uri_escape_string(g_cases.c_str(), nullptr, FALSE);

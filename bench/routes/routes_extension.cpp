@@ -1,12 +1,9 @@
 // The routes floor's web-process extension: receives a body as a memory file descriptor in a user
-// message, maps it and hands the page an ArrayBuffer with the bytes: `window.__routesBody(id,
+// message, reads it and hands the page an ArrayBuffer with the bytes: `window.__routesBody(id,
 // buffer)`.
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
-
-#include <cstring>
 
 namespace {
 
@@ -22,16 +19,19 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   struct stat status {};
   fstat(fd, &status);
   const size_t size = static_cast<size_t>(status.st_size);
-  void* data = size ? mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0) : nullptr;
-  close(fd);
-  if (data == MAP_FAILED) return TRUE;
   // The web process forbids array buffers over memory the engine did not allocate (its primitive
-  // gigacage), so the bytes are copied once into a buffer of the engine's own.
+  // gigacage), so the bytes are read once into a buffer of the engine's own; reading the file
+  // (rather than mapping it) spares a mapping and its unmapping, which flushes every CPU's TLB.
   JSCContext* context = webkit_frame_get_js_context(webkit_web_page_get_main_frame(page));
   JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
   JSCValue* buffer = jsc_value_typed_array_get_buffer(array);
-  if (size) std::memcpy(jsc_value_array_buffer_get_data(buffer, nullptr), data, size);
-  if (data) munmap(data, size);
+  auto* data = static_cast<char*>(jsc_value_array_buffer_get_data(buffer, nullptr));
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = pread(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
   g_object_unref(array);
   JSCValue* deliver = jsc_context_get_value(context, "__routesBody");
   if (jsc_value_is_function(deliver)) {
