@@ -162,7 +162,8 @@ void on_command_request(WebKitURISchemeRequest* request, gpointer) {
   const char* path = webkit_uri_scheme_request_get_path(request);
   if (g_strcmp0(path, "/raw") == 0) {
     const char* size = std::strstr(webkit_uri_scheme_request_get_uri(request), "size=");
-    const std::size_t length = size ? std::min<std::size_t>(std::strtoul(size + 5, nullptr, 10), k_max_body) : 0;
+    const std::size_t length =
+        size ? std::min<std::size_t>(std::strtoul(size + 5, nullptr, 10), k_max_body) : 0;
     answer(request, "application/octet-stream", g_bytes_new_static(g_filler.data(), length));
   } else {
     answer(request, "application/json", g_bytes_new_static("null", 4));
@@ -196,7 +197,8 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoin
   if (kind == "noop") {
     evaluate(view, "window.__routesReply(" + id + ", null)");
   } else if (kind == "eval") {
-    char* encoded = g_base64_encode(reinterpret_cast<const guchar*>(g_filler.data()), member_size(message));
+    char* encoded =
+        g_base64_encode(reinterpret_cast<const guchar*>(g_filler.data()), member_size(message));
     evaluate(view, "window.__routesReply(" + id + ", '" + encoded + "')");
     g_free(encoded);
   } else if (kind == "memfd") {
@@ -242,12 +244,14 @@ int main(int argc, char** argv) {
   gchar* default_dir = g_build_filename(program_dir, "routes_extension", nullptr);
 
   WebKitWebContext* context = webkit_web_context_get_default();
-  webkit_web_context_set_web_extensions_directory(context, extension_dir ? extension_dir : default_dir);
+  webkit_web_context_set_web_extensions_directory(context,
+                                                  extension_dir ? extension_dir : default_dir);
   g_free(default_dir);
   g_free(program_dir);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_web_context_register_uri_scheme(context, "routes", on_page_request, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(context, "routescmd", on_command_request, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "routescmd", on_command_request, nullptr,
+                                         nullptr);
   for (const char* scheme : {"routes", "routescmd"}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
@@ -263,14 +267,15 @@ int main(int argc, char** argv) {
   g_signal_connect(content, "script-message-with-reply-received::routesReply",
                    G_CALLBACK(on_message_with_reply), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "routes");
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "routesReply", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "routesReply",
+                                                                         nullptr);
   g_signal_connect(content, "script-message-with-reply-received::routesRelay",
                    G_CALLBACK(on_message_with_reply), nullptr);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "routesRelay",
                                                                          "routes-relay");
   WebKitUserScript* relay = webkit_user_script_new_for_world(
-      k_relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      "routes-relay", nullptr, nullptr);
+      k_relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, "routes-relay", nullptr, nullptr);
   webkit_user_content_manager_add_script(content, relay);
   webkit_user_script_unref(relay);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -35,8 +35,9 @@ gboolean on_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
   g_object_unref(array);
   JSCValue* deliver = jsc_context_get_value(context, "__routesBody");
   if (jsc_value_is_function(deliver)) {
-    JSCValue* result = jsc_value_function_call(deliver, G_TYPE_UINT, g_variant_get_uint32(parameters),
-                                               JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
+    JSCValue* result =
+        jsc_value_function_call(deliver, G_TYPE_UINT, g_variant_get_uint32(parameters),
+                                JSC_TYPE_VALUE, buffer, G_TYPE_NONE);
     g_object_unref(result);
   }
   g_object_unref(deliver);
