@@ -10,17 +10,12 @@
     const internals = window.__ARVEL_INTERNALS__;
     const fallbackWarning =
       'IPC custom protocol failed, Arvel will now use the postMessage interface instead';
-    // Set by the shell's web-process extension where there is one: large raw answers then reach
-    // this page in shared memory, handed to the callback that names the request's token. Taken
-    // out of the page's reach before any page script runs.
+    // Set by the shell's web-process extension where there is one: a large raw answer then
+    // reaches this page in shared memory, and its answer over the scheme names it by a token
+    // (the "Arvel-Page-Body" header). Taken out of the page's reach before any page script runs.
     const takePageBody = typeof window.__ARVEL_BODY__ === 'function' ? window.__ARVEL_BODY__ : null;
     if (takePageBody !== null) {
       delete window.__ARVEL_BODY__;
-    }
-    function pageBodyToken() {
-      return Array.from(window.crypto.getRandomValues(new Uint32Array(4)), (n) =>
-        n.toString(16).padStart(8, '0'),
-      ).join('');
     }
 
     // Set once a request over the "ipc" scheme has failed; this page then keeps to the
@@ -84,14 +79,6 @@
           console.error(channelFailure);
         }
       };
-
-      if (takePageBody !== null) {
-        if (headers instanceof Headers) {
-          headers.set('Arvel-Page-Body', pageBodyToken());
-        } else {
-          headers['Arvel-Page-Body'] = pageBodyToken();
-        }
-      }
 
       fetch(internals.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
         (response) => {

@@ -77,7 +77,7 @@ test('raw answers arrive as an ArrayBuffer', async () => {
   assert.deepEqual([...new Uint8Array(answer)], [0, 1, 255]);
 });
 
-test('with the page extension, a large raw answer is taken from it by the token the request drew', async () => {
+test('with the page extension, a large raw answer is taken from it by the token its answer names', async () => {
   const taken = [];
   const bytes = new Uint8Array([9, 8, 7]).buffer;
   const cases = [
@@ -93,15 +93,15 @@ test('with the page extension, a large raw answer is taken from it by the token 
         taken.push(token);
         callback(bytes);
       },
-      fetch: async (url, init) => entry.answer(new Headers(init.headers).get('Arvel-Page-Body')),
+      fetch: async (url, init) => entry.answer(new Headers(init.headers).get('Arvel-Callback')),
     });
     // Out of the page's reach before any page script runs.
     assert.equal(page.window.__ARVEL_BODY__, undefined);
     const answer = await page.internals().invoke('plugin:bridge|echo_raw', new Uint8Array(3));
-    const token = page.requests[0].headers.get('Arvel-Page-Body');
-    assert.match(token, /^[0-9a-f]{32}$/);
+    // The request is what it always was.
+    assert.equal(page.requests[0].headers.get('Arvel-Page-Body'), null);
     if (entry.pageBody) {
-      assert.deepEqual(taken, [token]);
+      assert.deepEqual(taken, [String(0x10)]);
       assert.deepEqual([...new Uint8Array(answer)], entry.resolves);
     } else {
       assert.deepEqual(taken, []);
@@ -109,19 +109,6 @@ test('with the page extension, a large raw answer is taken from it by the token 
     }
     taken.length = 0;
   }
-  // Each request draws a token of its own, also when the caller names one.
-  const page = bridgePage({ pageBody: () => {} });
-  page.internals().invoke('plugin:bridge|echo', {}, { headers: { 'Arvel-Page-Body': 'mine' } });
-  page.internals().invoke('plugin:bridge|echo', {});
-  const [first, second] = page.requests.map((request) => request.headers.get('Arvel-Page-Body'));
-  assert.notEqual(first, 'mine');
-  assert.notEqual(first, second);
-});
-
-test('without the page extension, requests carry no page-body token', () => {
-  const page = bridgePage();
-  page.internals().invoke('plugin:bridge|echo', {});
-  assert.equal(page.requests[0].headers.get('Arvel-Page-Body'), null);
 });
 
 function pageBodyAnswer(token) {

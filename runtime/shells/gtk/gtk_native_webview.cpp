@@ -197,6 +197,7 @@ void GtkNativeWebview::connect_signals(bool controlled_by_automation) {
   connect(m_content_manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message));
   webkit_user_content_manager_register_script_message_handler_in_world(m_content_manager.get(),
                                                                        "ipc", k_ipc_world);
+  connect(view, "user-message-received", G_CALLBACK(on_user_message));
   connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
   connect(view, "load-changed", G_CALLBACK(on_load_changed));
   connect(view, "notify::title", G_CALLBACK(on_title_changed));
@@ -215,7 +216,7 @@ double GtkNativeWebview::scale() const {
 void GtkNativeWebview::handle_scheme_request(const std::string& scheme,
                                              WebKitURISchemeRequest* request) {
   platform::HttpRequest read = read_scheme_request(request);
-  auto route = take_page_body_route(read, m_view.get());
+  auto route = page_body_route(read, m_view.get());
   auto responder = std::make_unique<UriSchemeResponder>(request, std::move(route));
   const auto it = m_protocols.find(scheme);
   if (it == m_protocols.end() || !it->second) {
@@ -247,6 +248,13 @@ void GtkNativeWebview::on_script_message(WebKitUserContentManager*, WebKitJavasc
   request.uri = std::move(*document_url);
   request.body.assign(body->begin(), body->end());
   webview->m_handlers.ipc(std::move(request));
+}
+
+gboolean GtkNativeWebview::on_user_message(WebKitWebView* view, WebKitUserMessage* message,
+                                           gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), k_page_extension_ready) != 0) return FALSE;
+  mark_page_extension(view);
+  return TRUE;
 }
 
 gboolean GtkNativeWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,

@@ -15,9 +15,11 @@
 namespace arvel::runtime::gtk {
 namespace {
 
+constexpr const char* k_extension_data = "arvel-page-extension";
+
 bool is_token(std::string_view text) {
-  return !text.empty() && text.size() <= 64 && std::ranges::all_of(text, [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c));
+  return !text.empty() && text.size() <= 10 && std::ranges::all_of(text, [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
   });
 }
 
@@ -49,16 +51,16 @@ void set_header(platform::HttpResponse& response, std::string_view name, std::st
 
 }  // namespace
 
-std::optional<PageBodyRoute> take_page_body_route(platform::HttpRequest& request,
-                                                  WebKitWebView* view) {
-  std::optional<std::string> token;
-  std::erase_if(request.headers, [&](const auto& header) {
-    if (!equal_ignoring_ascii_case(header.first, k_page_body_header)) return false;
-    token = header.second;
-    return true;
-  });
-  if (!token || !is_token(*token) || !view) return std::nullopt;
-  return PageBodyRoute{GObjectPtr<WebKitWebView>::ref(view), std::move(*token)};
+std::optional<PageBodyRoute> page_body_route(const platform::HttpRequest& request,
+                                             WebKitWebView* view) {
+  if (!view || !g_object_get_data(G_OBJECT(view), k_extension_data)) return std::nullopt;
+  const auto token = request.header("Arvel-Callback");
+  if (!token || !is_token(*token)) return std::nullopt;
+  return PageBodyRoute{GObjectPtr<WebKitWebView>::ref(view), std::string(*token)};
+}
+
+void mark_page_extension(WebKitWebView* view) {
+  g_object_set_data(G_OBJECT(view), k_extension_data, GINT_TO_POINTER(1));
 }
 
 void send_page_body(const PageBodyRoute& route, platform::HttpResponse& response) {

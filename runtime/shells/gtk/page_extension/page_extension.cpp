@@ -3,11 +3,10 @@
 //
 // For the top document of every page it defines `window.__ARVEL_BODY__(token, callback)`, which
 // the invoke script takes (and deletes) before any page script runs. The UI process sends a body
-// as the user message "arvel-body" (parameter: the token the request carried; one descriptor: the
-// sealed memory file) to the page of the web view that asked, and only to that page. Each body
-// is handed out once, to the callback that names its token; the tokens are the page's own random
-// draws, and every new document starts with empty tables, so a document never receives bytes
-// meant for another.
+// as the user message "arvel-body" (parameter: the token, the callback id the request carried;
+// one descriptor: the sealed memory file) to the page of the web view that asked, and only to
+// that page. Each body is handed out once, to the callback that names its token; the take
+// function is out of reach of page scripts, and every new document starts with empty tables.
 #include <sys/stat.h>
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
@@ -143,6 +142,9 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
 
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
   g_signal_connect(page, "user-message-received", G_CALLBACK(on_user_message), nullptr);
+  // The shell sends bodies this way only to pages that said they can take them.
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new("arvel-page-extension", nullptr), nullptr, nullptr, nullptr);
   g_object_weak_ref(
       G_OBJECT(page), [](gpointer id, GObject*) { g_documents.erase(GPOINTER_TO_SIZE(id)); },
       GSIZE_TO_POINTER(webkit_web_page_get_id(page)));
