@@ -9,7 +9,8 @@
 # "cold roundtrip payload channel events"), BENCH_MICRO=0 to skip the micro benchmarks,
 # BENCH_BODIES=1 to add the floor's large-body comparison (how the body is handed to the engine),
 # BENCH_NO_BUILD=1 to run what is built already, BENCH_FLOOR_CALL=headers to make the floor's
-# round-trip calls carry the bridge's request body and headers (and read its answer header).
+# round-trip calls carry the bridge's request body and headers (and read its answer header),
+# BENCH_ROUTES=1 to add the routes floor (bench_routes: each route a call or a body can take).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,7 +23,8 @@ if [[ -z ${BENCH_ON_DISPLAY:-} ]]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARVEL_BUILD_TESTS=OFF
   fi
   if [[ ${BENCH_NO_BUILD:-0} != 1 ]]; then
-    cmake --build "$build" --target bench_app bench_cold_mendrix bench_floor bench_launch bench_micro
+    cmake --build "$build" --target bench_app bench_cold_mendrix bench_floor bench_launch bench_micro \
+      bench_routes
   fi
   export BENCH_ON_DISPLAY=1 ARVEL_BUILD_DIR=$build
   exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" "$@"
@@ -116,6 +118,18 @@ if [[ ${BENCH_BODIES:-0} == 1 ]]; then
               line = line sprintf("  %s %.1f", name, median(v[o[i]])) }
             print line }' "$results"
   done
+fi
+
+if [[ ${BENCH_ROUTES:-0} == 1 ]]; then
+  echo
+  echo "Routes floor (bench_routes), median of $runs runs:"
+  : >"$results"
+  for ((i = 1; i <= runs; i++)); do
+    BENCH_ROUTES="calls bodies" run_side routes floor "$bin/bench_routes"
+  done
+  awk "$median_awk"'
+    { v[$2] = v[$2] " " $3; if (!($2 in s)) { s[$2] = 1; o[n++] = $2 } }
+    END { for (i = 0; i < n; i++) printf "%-28s %14.2f\n", o[i], median(v[o[i]]) }' "$results"
 fi
 
 if [[ ${BENCH_MICRO:-1} == 1 ]]; then

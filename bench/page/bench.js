@@ -187,6 +187,9 @@
     const large = await streamOnce(100, 1024 * 1024);
     result('channel_1MiB_msgs_per_s', 100 / large);
     result('channel_1MiB_MBps', (100 * 1024 * 1024) / large / 1e6);
+    await streamOnce(1, 16 * 1024 * 1024);
+    const huge = await streamOnce(8, 16 * 1024 * 1024);
+    result('channel_16MiB_MBps', (8 * 16 * 1024 * 1024) / huge / 1e6);
   }
 
   const listenersPerView = 100;

@@ -140,7 +140,7 @@ Result<EventId> Listeners::listen_js(const Webview& webview, const EventName& ev
   const EventId id = next_event_id();
   auto script = scripts::listen_script(event.str(), nlohmann::json(target), id, handler);
   if (!script) return std::unexpected(error::Json{std::move(script.error())});
-  if (auto evaluated = webview.dispatcher().eval_script(std::move(*script)); !evaluated) {
+  if (auto evaluated = webview.scripts().push(std::move(*script)); !evaluated) {
     return std::unexpected(Error(evaluated.error()));
   }
   std::lock_guard lock(m_web_mutex);
@@ -198,7 +198,7 @@ Result<void> Listeners::emit_js(std::string_view event, const std::string& paylo
     // A page with listeners of the event gets the script even when none of them passes.
     auto script = scripts::emit_script(event, payload, ids);
     if (!script) return std::unexpected(error::Json{std::move(script.error())});
-    if (auto evaluated = webview.dispatcher().eval_script(std::move(*script)); !evaluated) {
+    if (auto evaluated = webview.scripts().push(std::move(*script)); !evaluated) {
       return std::unexpected(Error(evaluated.error()));
     }
   }

@@ -105,20 +105,24 @@ Channel Channel::create(const Webview& webview, std::uint32_t id) {
                           std::uint32_t index, InvokeResponseBody body) -> Result<void> {
     if (interceptor && interceptor(webview, id, index, body)) return {};
     std::string script;
+    // JSON text a caller made may not parse: its script then goes alone, as its own evaluation.
+    ScriptJoin join = ScriptJoin::Join;
     if (auto inline_script = inline_channel_script(id, index, body)) {
+      const auto* text = std::get_if<InvokeResponseBody::Json>(&body.value);
+      if (text && !json::Value::accept(text->text)) join = ScriptJoin::Alone;
       script = std::move(*inline_script);
     } else {
       const std::uint32_t data_id = queue->park(webview.label(), std::move(body));
       script = fetch_channel_script(id, index, data_id);
     }
-    if (auto done = webview.dispatcher().eval_script(std::move(script)); !done) {
+    if (auto done = webview.scripts().push(std::move(script), join); !done) {
       return std::unexpected(Error(done.error()));
     }
     return {};
   };
   inner->on_end = [webview, id](std::uint32_t count) {
     // The page may be gone already; nothing is left to tell then.
-    (void)webview.dispatcher().eval_script(end_channel_script(id, count));
+    (void)webview.scripts().push(end_channel_script(id, count));
   };
   return Channel(std::move(inner));
 }

@@ -51,7 +51,7 @@ runtime::WebviewIpcHandler message_channel_handler(AppHandle app) {
                                 request.body.size());
     auto message = parse_channel_message(text);
     if (!message) {
-      (void)webview->dispatcher().eval_script(console_error_script(message.error().message()));
+      (void)webview->scripts().push(console_error_script(message.error().message()));
       return;
     }
     // The web view reports the page's own URL, which always parses; anything else is dropped.
@@ -60,7 +60,7 @@ runtime::WebviewIpcHandler message_channel_handler(AppHandle app) {
     on_message(*webview, to_invoke_request(std::move(*message), std::move(*page_url)),
                [](const Webview& target, const std::string&, InvokeResponse response,
                   CallbackFn callback, CallbackFn error) {
-                 (void)target.dispatcher().eval_script(callback_script(response, callback, error));
+                 (void)target.scripts().push(callback_script(response, callback, error));
                });
   };
 }

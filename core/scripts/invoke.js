@@ -10,6 +10,13 @@
     const internals = window.__ARVEL_INTERNALS__;
     const fallbackWarning =
       'IPC custom protocol failed, Arvel will now use the postMessage interface instead';
+    // Set by the shell's web-process extension where there is one: a large raw answer then
+    // reaches this page in shared memory, and its answer over the scheme names it by a token
+    // (the "Arvel-Page-Body" header). Taken out of the page's reach before any page script runs.
+    const takePageBody = typeof window.__ARVEL_BODY__ === 'function' ? window.__ARVEL_BODY__ : null;
+    if (takePageBody !== null) {
+      delete window.__ARVEL_BODY__;
+    }
 
     // Set once a request over the "ipc" scheme has failed; this page then keeps to the
     // message channel.
@@ -77,12 +84,15 @@
         (response) => {
           const id = response.headers.get('Arvel-Response') === 'ok' ? callback : error;
           const type = answerType(response);
+          const pageBody = takePageBody !== null ? response.headers.get('Arvel-Page-Body') : null;
           const body =
-            type === 'application/json'
-              ? response.json()
-              : type === 'text/plain'
-                ? response.text()
-                : response.arrayBuffer();
+            pageBody !== null
+              ? new Promise((resolve) => takePageBody(pageBody, resolve))
+              : type === 'application/json'
+                ? response.json()
+                : type === 'text/plain'
+                  ? response.text()
+                  : response.arrayBuffer();
           // The callback runs outside the failure handler: a throwing callback must not make
           // the command go out a second time.
           return body.then((answer) => {

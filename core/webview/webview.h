@@ -6,6 +6,7 @@
 
 #include "core/ipc/invoke_request.h"
 #include "core/ipc/ipc_response.h"
+#include "core/ipc/script_queue.h"
 #include "core/window/window.h"
 
 namespace arvel {
@@ -32,6 +33,10 @@ class Webview {
   [[nodiscard]] Window window() const;
   [[nodiscard]] std::string window_label() const { return window().label(); }
   [[nodiscard]] bool use_https_scheme() const { return m_inner->use_https_scheme; }
+
+  // The ordered queue of the scripts the bridge sends to the page (answers, channel messages,
+  // events).
+  [[nodiscard]] const ScriptQueue& scripts() const { return m_inner->scripts; }
 
   // Native objects this web view's page created (images, menus); dropped with the web view.
   [[nodiscard]] ResourceTable& resources_table() const { return *m_inner->resources; }
@@ -77,6 +82,7 @@ class Webview {
     runtime::DetachedWebview detached;
     bool use_https_scheme;
     std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
+    ScriptQueue scripts{detached.dispatcher};
   };
   std::shared_ptr<Inner> m_inner;
 };

@@ -105,6 +105,15 @@ class NativeWebview {
   virtual ~NativeWebview() = default;
 
   virtual std::expected<void, std::string> evaluate_script(const std::string& script) = 0;
+  // Evaluates well-formed scripts in order, each as if on its own (one that throws does not stop
+  // the next); a shell may join them into one evaluation. Returns the first failure.
+  virtual std::expected<void, std::string> evaluate_scripts(std::vector<std::string> scripts) {
+    std::expected<void, std::string> status;
+    for (const auto& script : scripts) {
+      if (auto done = evaluate_script(script); !done && status) status = std::move(done);
+    }
+    return status;
+  }
   // Cookies live in the web context's store, which answers asynchronously: `done` runs on the
   // main thread with the outcome (the shell's text on failure), possibly before the call returns
   // and possibly on a later turn of the loop. It runs at most once; a web view that goes away

@@ -83,6 +83,76 @@ TEST_F(BridgeE2E, AChannelStreamsMessagesThatThePageReassemblesInOrder) {
   }
 }
 
+// Raw answers of 64 KiB and more come through the shell's web-process extension: each call gets
+// its own bytes once, the token its request drew names them, and the page's scripts cannot reach
+// the extension's function.
+TEST_F(BridgeE2E, LargeRawAnswersComeThroughThePageExtensionEachToItsOwnCall) {
+  const Json result = run(R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    const realFetch = window.fetch;
+    const tokens = [];
+    window.fetch = (url, init) => realFetch(url, init).then((response) => {
+      tokens.push(response.headers.get('Arvel-Page-Body'));
+      return response;
+    });
+    const seeds = [3, 5, 7, 11, 13, 17];
+    const size = (1 << 20) + 1;
+    const make = (seed) => new Uint8Array(size).map((_, i) => (i * seed) & 255);
+    return Promise.all(seeds.map((seed) => internals.invoke('plugin:bridge|echo_raw', make(seed))))
+      .then((answers) => {
+        window.fetch = realFetch;
+        const right = answers.map((answer, k) => answer instanceof ArrayBuffer &&
+          answer.byteLength === size &&
+          new Uint8Array(answer).every((b, i) => b === ((i * seeds[k]) & 255)));
+        return [right, tokens.filter((t) => t !== null).length, new Set(tokens).size,
+                typeof window.__ARVEL_BODY__];
+      });
+  )");
+  EXPECT_EQ(result, Json::parse(R"([[true, true, true, true, true, true], 6, 6, "undefined"])"));
+
+  // A small raw answer stays on the scheme stream.
+  EXPECT_EQ(run(R"(
+    const realFetch = window.fetch;
+    let token;
+    window.fetch = (url, init) => realFetch(url, init).then((response) => {
+      token = response.headers.get('Arvel-Page-Body');
+      return response;
+    });
+    return window.__ARVEL_INTERNALS__.invoke('plugin:bridge|echo_raw', new Uint8Array([4, 2]))
+      .then((answer) => { window.fetch = realFetch; return [[...new Uint8Array(answer)], token]; });
+  )"),
+            Json::parse("[[4, 2], null]"));
+}
+
+// Channel messages and events sent to one web view from a task arrive in the order they were
+// sent, and a page callback that throws does not keep the next ones from arriving.
+TEST_F(BridgeE2E, ChannelMessagesAndEventsArriveInTheOrderTheyWereSent) {
+  const Json result = run(R"(
+    const internals = window.__ARVEL_INTERNALS__;
+    const count = 3000;
+    const order = [];
+    return new Promise((resolve, reject) => {
+      const note = (entry) => {
+        order.push(entry);
+        if (order.length === 2 * count) resolve();
+      };
+      const onEvent = internals.transformCallback((event) => note(`e${event.payload}`));
+      const onMessage = internals.transformCallback((message) => {
+        if (message.end) return;
+        note(`m${message.message}`);
+        if (message.message === 5) throw new Error('a page callback that throws');
+      });
+      internals.invoke('plugin:event|listen', { event: 'interleaved', target: { kind: 'Any' }, handler: onEvent })
+        .then(() => internals.invoke('plugin:bridge|interleave', { onMessage: `__CHANNEL__:${onMessage}`, count }))
+        .catch(reject);
+    }).then(() => {
+      const wrong = order.findIndex((entry, k) => entry !== `${k % 2 ? 'e' : 'm'}${Math.floor(k / 2)}`);
+      return wrong === -1 ? 'in order' : order.slice(Math.max(0, wrong - 3), wrong + 3);
+    });
+  )");
+  EXPECT_EQ(result, "in order");
+}
+
 TEST_F(BridgeE2E, AfterAFailedFetchThePageUsesTheMessageChannelForGood) {
   const Json result = run(R"(
     let fetches = 0;

@@ -73,7 +73,8 @@ function fakeElement(attributes = {}) {
 
 // Options: `fetch(url, init)` answers requests (default: never settles); `firstId` is the first
 // number getRandomValues yields (then counting up); `querySelector` serves document lookups;
-// `ipc: false` leaves window.ipc out.
+// `ipc: false` leaves window.ipc out; `pageBody` stands for the web-process extension's
+// `__ARVEL_BODY__(token, callback)`.
 function createPage(options = {}) {
   const logs = { log: [], warn: [], error: [] };
   const requests = [];
@@ -111,6 +112,9 @@ function createPage(options = {}) {
       (windowListeners[type] ??= []).push({ listener, options: listenerOptions });
     },
   };
+  if (options.pageBody) {
+    sandbox.__ARVEL_BODY__ = options.pageBody;
+  }
   if (options.ipc !== false) {
     sandbox.ipc = { postMessage: (text) => posted.push(text) };
   }

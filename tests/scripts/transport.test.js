@@ -77,6 +77,50 @@ test('raw answers arrive as an ArrayBuffer', async () => {
   assert.deepEqual([...new Uint8Array(answer)], [0, 1, 255]);
 });
 
+test('with the page extension, a large raw answer is taken from it by the token its answer names', async () => {
+  const taken = [];
+  const bytes = new Uint8Array([9, 8, 7]).buffer;
+  const cases = [
+    // The shell sent the body to the extension: the answer names the token, its body is empty.
+    { pageBody: true, answer: (token) => pageBodyAnswer(token), resolves: [9, 8, 7] },
+    // A small or JSON answer stays on the scheme.
+    { pageBody: false, answer: () => ipcAnswer('ok', '{"a":1}', 'application/json'), resolves: { a: 1 } },
+  ];
+  for (const entry of cases) {
+    const page = bridgePage({
+      firstId: 0x10,
+      pageBody: (token, callback) => {
+        taken.push(token);
+        callback(bytes);
+      },
+      fetch: async (url, init) => entry.answer(new Headers(init.headers).get('Arvel-Callback')),
+    });
+    // Out of the page's reach before any page script runs.
+    assert.equal(page.window.__ARVEL_BODY__, undefined);
+    const answer = await page.internals().invoke('plugin:bridge|echo_raw', new Uint8Array(3));
+    // The request is what it always was.
+    assert.equal(page.requests[0].headers.get('Arvel-Page-Body'), null);
+    if (entry.pageBody) {
+      assert.deepEqual(taken, [String(0x10)]);
+      assert.deepEqual([...new Uint8Array(answer)], entry.resolves);
+    } else {
+      assert.deepEqual(taken, []);
+      assert.deepEqual(plain(answer), entry.resolves);
+    }
+    taken.length = 0;
+  }
+});
+
+function pageBodyAnswer(token) {
+  return new Response(null, {
+    headers: {
+      'Arvel-Response': 'ok',
+      'Content-Type': 'application/octet-stream',
+      'Arvel-Page-Body': token,
+    },
+  });
+}
+
 test('binary payloads go out as raw bytes', () => {
   const page = bridgePage();
   const sent = page.run(`

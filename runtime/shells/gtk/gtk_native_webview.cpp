@@ -10,6 +10,7 @@
 #include "runtime/shells/gtk/download_tracker.h"
 #include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
+#include "runtime/shells/gtk/page_body_route.h"
 #include "runtime/shells/gtk/uri_scheme_responder.h"
 #include "utils/log.h"
 #include "utils/try.h"
@@ -217,6 +218,7 @@ void GtkNativeWebview::connect_signals(bool controlled_by_automation) {
   connect(m_content_manager.get(), "script-message-received::ipc", G_CALLBACK(on_script_message));
   webkit_user_content_manager_register_script_message_handler_in_world(m_content_manager.get(),
                                                                        "ipc", k_ipc_world);
+  connect(view, "user-message-received", G_CALLBACK(on_user_message));
   connect(view, "decide-policy", G_CALLBACK(on_decide_policy));
   connect(view, "load-changed", G_CALLBACK(on_load_changed));
   connect(view, "notify::title", G_CALLBACK(on_title_changed));
@@ -234,13 +236,15 @@ double GtkNativeWebview::scale() const {
 
 void GtkNativeWebview::handle_scheme_request(const std::string& scheme,
                                              WebKitURISchemeRequest* request) {
-  auto responder = std::make_unique<UriSchemeResponder>(request);
+  platform::HttpRequest read = read_scheme_request(request);
+  auto route = page_body_route(read, m_view.get());
+  auto responder = std::make_unique<UriSchemeResponder>(request, std::move(route));
   const auto it = m_protocols.find(scheme);
   if (it == m_protocols.end() || !it->second) {
     responder->respond(platform::HttpResponse{.status = 404, .headers = {}, .body = {}});
     return;
   }
-  it->second(read_scheme_request(request), std::move(responder));
+  it->second(std::move(read), std::move(responder));
 }
 
 void GtkNativeWebview::handle_download(WebKitDownload* download) {
@@ -265,6 +269,13 @@ void GtkNativeWebview::on_script_message(WebKitUserContentManager*, WebKitJavasc
   request.uri = std::move(*document_url);
   request.body.assign(body->begin(), body->end());
   webview->m_handlers.ipc(std::move(request));
+}
+
+gboolean GtkNativeWebview::on_user_message(WebKitWebView* view, WebKitUserMessage* message,
+                                           gpointer) {
+  if (g_strcmp0(webkit_user_message_get_name(message), k_page_extension_ready) != 0) return FALSE;
+  mark_page_extension(view);
+  return TRUE;
 }
 
 gboolean GtkNativeWebview::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -342,6 +353,24 @@ std::expected<void, std::string> GtkNativeWebview::evaluate_script(const std::st
       },
       nullptr);
   return {};
+}
+
+std::expected<void, std::string> GtkNativeWebview::evaluate_scripts(
+    std::vector<std::string> scripts) {
+  if (scripts.size() == 1) return evaluate_script(scripts.front());
+  // One evaluation: one message to the web process and one entry into the engine for the lot.
+  // Each script runs in a `try` of its own, so one that throws leaves the next ones running; the
+  // line breaks keep a trailing line comment from swallowing the `catch`.
+  std::size_t length = 0;
+  for (const auto& script : scripts) length += script.size() + 48;
+  std::string joined;
+  joined.reserve(length);
+  for (const auto& script : scripts) {
+    joined += "try {\n";
+    joined += script;
+    joined += "\n} catch (e) { console.error(e); }\n";
+  }
+  return evaluate_script(joined);
 }
 
 WebKitCookieManager* GtkNativeWebview::cookie_manager() const {

@@ -36,6 +36,7 @@ class GtkNativeWebview final : public platform::NativeWebview {
   void handle_download(WebKitDownload* download);
 
   std::expected<void, std::string> evaluate_script(const std::string& script) override;
+  std::expected<void, std::string> evaluate_scripts(std::vector<std::string> scripts) override;
   void cookies_for_url(const std::string& url, platform::CookiesDone done) override;
   void cookies(platform::CookiesDone done) override;
   void set_cookie(const platform::Cookie& cookie, platform::CookieChangeDone done) override;
@@ -64,6 +65,7 @@ class GtkNativeWebview final : public platform::NativeWebview {
 
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  static gboolean on_user_message(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);

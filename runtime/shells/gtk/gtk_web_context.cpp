@@ -3,6 +3,7 @@
 #include "runtime/shells/gtk/gtk_native_webview.h"
 #include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
+#include "runtime/shells/gtk/page_body_route.h"
 #include "utils/log.h"
 
 namespace arvel::runtime::gtk {
@@ -67,6 +68,9 @@ GtkWebContext::GtkWebContext(std::shared_ptr<EventQueue> events,
   } else {
     m_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
   }
+  // Before any web process starts: large raw answers reach pages through it.
+  webkit_web_context_set_web_extensions_directory(m_context.get(),
+                                                  page_extension_directory().c_str());
   m_connections.emplace_back(m_context.get(), "download-started", G_CALLBACK(on_download_started),
                              this);
   if (m_automation) {

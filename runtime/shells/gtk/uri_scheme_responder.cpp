@@ -53,7 +53,14 @@ void finish(GObjectPtr<WebKitURISchemeRequest> request, platform::HttpResponse& 
 struct PendingAnswer {
   GObjectPtr<WebKitURISchemeRequest> request;
   platform::HttpResponse response;
+  std::optional<PageBodyRoute> route;
 };
+
+void finish(PendingAnswer& answer) {
+  if (answer.route) send_page_body(*answer.route, answer.response);
+  answer.route.reset();
+  finish(std::move(answer.request), answer.response);
+}
 
 }  // namespace
 
@@ -78,8 +85,10 @@ platform::HttpRequest read_scheme_request(WebKitURISchemeRequest* request) {
   return result;
 }
 
-UriSchemeResponder::UriSchemeResponder(WebKitURISchemeRequest* request)
-    : m_request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))) {}
+UriSchemeResponder::UriSchemeResponder(WebKitURISchemeRequest* request,
+                                       std::optional<PageBodyRoute> route)
+    : m_request(static_cast<WebKitURISchemeRequest*>(g_object_ref(request))),
+      m_route(std::move(route)) {}
 
 UriSchemeResponder::~UriSchemeResponder() {
   if (m_request.load()) respond(platform::HttpResponse{.status = 500, .headers = {}, .body = {}});
@@ -88,18 +97,17 @@ UriSchemeResponder::~UriSchemeResponder() {
 void UriSchemeResponder::respond(platform::HttpResponse response) {
   WebKitURISchemeRequest* raw = m_request.exchange(nullptr);
   if (!raw) return;  // answered already
-  auto pending = std::make_unique<PendingAnswer>(
-      PendingAnswer{GObjectPtr<WebKitURISchemeRequest>::adopt(raw), std::move(response)});
+  auto pending = std::make_unique<PendingAnswer>(PendingAnswer{
+      GObjectPtr<WebKitURISchemeRequest>::adopt(raw), std::move(response), std::move(m_route)});
   if (is_main_thread()) {
-    finish(std::move(pending->request), pending->response);
+    finish(*pending);
     return;
   }
   // Both the answer and the release of the request happen on the main thread.
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        auto* p = static_cast<PendingAnswer*>(data);
-        finish(std::move(p->request), p->response);
+        finish(*static_cast<PendingAnswer*>(data));
         return G_SOURCE_REMOVE;
       },
       pending.release(), [](gpointer data) { delete static_cast<PendingAnswer*>(data); });

@@ -3,8 +3,10 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <optional>
 
 #include "runtime/platform/types.h"
+#include "runtime/shells/gtk/page_body_route.h"
 
 namespace arvel::runtime::gtk {
 
@@ -15,8 +17,9 @@ namespace arvel::runtime::gtk {
 // Dropped unanswered, it answers an empty 500 response.
 class UriSchemeResponder final : public platform::Responder {
  public:
-  // Main thread only.
-  explicit UriSchemeResponder(WebKitURISchemeRequest* request);
+  // Main thread only. With a page-body route, a large raw answer takes it.
+  explicit UriSchemeResponder(WebKitURISchemeRequest* request,
+                              std::optional<PageBodyRoute> route = std::nullopt);
   ~UriSchemeResponder() override;
   UriSchemeResponder(const UriSchemeResponder&) = delete;
   UriSchemeResponder& operator=(const UriSchemeResponder&) = delete;
@@ -26,6 +29,7 @@ class UriSchemeResponder final : public platform::Responder {
  private:
   // Holds a reference until the answer is given; released on the main thread.
   std::atomic<WebKitURISchemeRequest*> m_request;
+  std::optional<PageBodyRoute> m_route;  // used on the main thread only
 };
 
 }  // namespace arvel::runtime::gtk

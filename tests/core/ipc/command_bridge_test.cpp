@@ -380,6 +380,33 @@ TEST_F(MessageChannelTest, LargeObjectsGoThroughJsonParse) {
   EXPECT_EQ(at_10241[0].substr(0, prefix.size() + 12), prefix + "JSON.parse('");
 }
 
+// ---- The script queue ----
+
+// Scripts queued from a worker reach the page once each and in order, whether they join their
+// neighbours or go alone, and a push after the queue was drained posts again.
+TEST_F(CommandBridgeTest, QueuedScriptsReachThePageOnceEachInOrder) {
+  const auto webview = handle().get_webview("main");
+  ASSERT_TRUE(webview);
+  native_webview()->take_evaluated_scripts();
+  std::vector<std::string> expected;
+  for (int i = 0; i < 60; ++i) expected.push_back("s" + std::to_string(i));
+  std::thread worker([&] {
+    for (int i = 0; i < 60; ++i) {
+      const ScriptJoin join = i % 7 == 3 ? ScriptJoin::Alone : ScriptJoin::Join;
+      EXPECT_TRUE(webview->scripts().push(expected[static_cast<std::size_t>(i)], join));
+    }
+  });
+  worker.join();
+  pump();
+  EXPECT_EQ(native_webview()->take_evaluated_scripts(), expected);
+  for (const char* script : {"after", "the drain"}) {
+    EXPECT_TRUE(webview->scripts().push(script));
+    pump();
+  }
+  EXPECT_THAT(native_webview()->take_evaluated_scripts(),
+              ::testing::ElementsAre("after", "the drain"));
+}
+
 // ---- Channels ----
 
 class ChannelTest : public CommandBridgeTest {

@@ -71,9 +71,8 @@ std::shared_ptr<Plugin> make_bridge_plugin() {
                [](json::Value value) { return value; })
       // Throws on its way in, from inside the plugin's command handling: the framework answers
       // the page with the exception's text and goes on.
-      .command("throw", Execution::Inline, params(), []() -> json::Value {
-        throw std::runtime_error("the bridge plugin threw");
-      })
+      .command("throw", Execution::Inline, params(),
+               []() -> json::Value { throw std::runtime_error("the bridge plugin threw"); })
       .command("echo_raw", Execution::Task, params(param::request()),
                [](const InvokeMessage& request) -> std::expected<RawResponse, std::string> {
                  const auto* raw = request.payload.as_raw();
@@ -97,6 +96,23 @@ std::shared_ptr<Plugin> make_bridge_plugin() {
                          json::Value{{"i", i}, {"pad", std::string(message.size, 'p')}});
                    }
                    if (!sent) return std::unexpected(sent.error());
+                 }
+                 return count;
+               })
+      // Sends `count` channel messages from a task with an event after each one, so that the
+      // page can tell whether everything arrived in the order it was sent.
+      .command("interleave", Execution::Task,
+               params(param::webview(), param::channel("onMessage"),
+                      param::value<std::uint32_t>("count")),
+               [](const Webview& webview, const Channel& channel,
+                  std::uint32_t count) -> Result<std::uint32_t> {
+                 for (std::uint32_t i = 0; i < count; ++i) {
+                   if (auto sent = channel.send_json(json::Value(i)); !sent) {
+                     return std::unexpected(sent.error());
+                   }
+                   if (auto emitted = webview.emit("interleaved", json::Value(i)); !emitted) {
+                     return std::unexpected(emitted.error());
+                   }
                  }
                  return count;
                })
