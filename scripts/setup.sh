@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nodejs
   xvfb xauth webkit2gtk-driver dbus-x11 dbus-bin curl libx11-dev libxfixes-dev libxtst-dev imagemagick xdotool
-  openbox x11-utils
+  openbox x11-utils weston
   dpkg-dev lintian desktop-file-utils appstream
 )
 

@@ -12,6 +12,7 @@
 #include "core/webview/webview.h"
 #include "core/window/dpi_json.h"
 #include "utils/image/rgba_icon.h"
+#include "utils/log.h"
 #include "utils/try.h"
 
 namespace arvel {
@@ -463,12 +464,18 @@ class MenuPlugin final : public Plugin {
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<void> {
                auto submenu = ARVEL_TRY(webview.resources_table().get<Submenu>(rid));
+               log::warn("arvel::menu",
+                         "set_as_windows_menu_for_nsapp: X11 has no application-wide Window "
+                         "menu; the submenu is kept as state");
                return (submenu)->set_as_windows_menu_for_nsapp();
              })
         .add("set_as_help_menu_for_nsapp", Execution::Task,
              params(param::webview(), param::value<ResourceId>("rid")),
              [](const Webview& webview, ResourceId rid) -> Result<void> {
                auto submenu = ARVEL_TRY(webview.resources_table().get<Submenu>(rid));
+               log::warn("arvel::menu",
+                         "set_as_help_menu_for_nsapp: X11 has no application-wide Help menu; "
+                         "the submenu is kept as state");
                return (submenu)->set_as_help_menu_for_nsapp();
              })
         .add("is_checked", Execution::Task,

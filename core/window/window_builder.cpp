@@ -16,7 +16,38 @@ WindowBuilder::WindowBuilder(AppHandle app, std::string label)
   m_attributes.title = config::default_title();
 }
 
+namespace {
+
+// Web-view keys for the engines of other systems. With the OS name "macos" and WebKit underneath
+// none of them does anything; a key asking for something other than its default says so.
+void warn_about_inert_webview_keys(const config::WindowConfig& config) {
+  constexpr const char* target = "arvel::window";
+  if (config.use_https_scheme) {
+    log::warn(target,
+              "useHttpsScheme: custom schemes keep their own URLs where the OS is \"macos\"; "
+              "the key has no effect");
+  }
+  if (config.browser_extensions_enabled) {
+    log::warn(target,
+              "browserExtensionsEnabled: WebKit has no browser extensions; the key has no "
+              "effect");
+  }
+  if (config.disable_input_accessory_view) {
+    log::warn(target,
+              "disableInputAccessoryView: this desktop shows no input accessory view "
+              "above the keyboard; the key has no effect");
+  }
+  if (config.scroll_bar_style != config::ScrollBarStyle::Default) {
+    log::warn(target,
+              "scrollBarStyle: WebKit draws the scroll bars of GTK's theme; the key has "
+              "no effect");
+  }
+}
+
+}  // namespace
+
 WindowBuilder WindowBuilder::from_config(AppHandle app, const config::WindowConfig& config) {
+  warn_about_inert_webview_keys(config);
   WindowBuilder builder(std::move(app), config.label);
   builder.m_attributes = runtime::PendingWindow::attributes_from_config(config);
   builder.m_center = config.center;

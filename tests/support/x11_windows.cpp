@@ -125,6 +125,28 @@ bool activate_window(unsigned long window) {
   return sent;
 }
 
+bool change_wm_state(unsigned long window, bool add, const std::string& first,
+                     const std::string& second) {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  const Window root = DefaultRootWindow(display.get());
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display.get(), "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display.get(), first.c_str(), False));
+  event.xclient.data.l[2] =
+      second.empty() ? 0 : static_cast<long>(XInternAtom(display.get(), second.c_str(), False));
+  event.xclient.data.l[3] = 2;  // the request comes from a pager or taskbar
+  const bool sent = XSendEvent(display.get(), root, False,
+                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
+  XFlush(display.get());
+  return sent;
+}
+
 namespace {
 
 // The 32-bit items of a window's property, empty when it has none.
@@ -148,17 +170,39 @@ std::vector<unsigned long> property_items(Display* display, Window window, const
 }  // namespace
 
 std::vector<std::string> net_wm_state(unsigned long window) {
+  return atom_names(window, "_NET_WM_STATE");
+}
+
+std::vector<std::string> atom_names(unsigned long window, const std::string& property) {
   auto display = open_display();
   if (!display) return {};
   const IgnoreXErrors ignore(display.get());
   std::vector<std::string> names;
-  for (unsigned long atom : property_items(display.get(), window, "_NET_WM_STATE", XA_ATOM)) {
+  for (unsigned long atom : property_items(display.get(), window, property.c_str(), XA_ATOM)) {
     if (char* name = XGetAtomName(display.get(), atom)) {
       names.emplace_back(name);
       XFree(name);
     }
   }
   return names;
+}
+
+bool is_viewable(unsigned long window) {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(display.get(), window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+bool iconify(unsigned long window) {
+  auto display = open_display();
+  if (!display) return false;
+  const IgnoreXErrors ignore(display.get());
+  const bool sent = XIconifyWindow(display.get(), window, DefaultScreen(display.get())) != 0;
+  XFlush(display.get());
+  return sent;
 }
 
 bool is_iconic(unsigned long window) {

@@ -30,10 +30,23 @@ bool request_close(unsigned long window);
 // a minimised window is restored.
 bool activate_window(unsigned long window);
 
+// Asks the window manager to add or remove one or two _NET_WM_STATE atoms of a window (EWMH
+// client message, as a pager or a user's action on the frame would).
+bool change_wm_state(unsigned long window, bool add, const std::string& first,
+                     const std::string& second = {});
+
 // What the window manager says of a window (EWMH / ICCCM): the names of the atoms in its
 // _NET_WM_STATE ("_NET_WM_STATE_FULLSCREEN", ...), and whether its WM_STATE is Iconic (minimised).
 [[nodiscard]] std::vector<std::string> net_wm_state(unsigned long window);
 [[nodiscard]] bool is_iconic(unsigned long window);
+// The names of the atoms in any atom-list property of the window (_NET_WM_ALLOWED_ACTIONS, ...).
+[[nodiscard]] std::vector<std::string> atom_names(unsigned long window,
+                                                  const std::string& property);
+// Whether the window is mapped and every ancestor too (XWindowAttributes map_state IsViewable).
+[[nodiscard]] bool is_viewable(unsigned long window);
+// Asks the window manager to minimise the window (ICCCM WM_CHANGE_STATE), as its frame's
+// minimise button would.
+bool iconify(unsigned long window);
 
 // The class part of the window's WM_CLASS (ICCCM), empty when it has none.
 [[nodiscard]] std::string wm_class(unsigned long window);

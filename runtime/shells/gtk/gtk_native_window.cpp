@@ -64,6 +64,16 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   const double scale = scale_factor();
   m_title = attributes.title;
   gtk_window_set_title(window, m_title.c_str());
+  // The window manager's state changes come as property changes (on_property_notify).
+  gtk_widget_add_events(GTK_WIDGET(window), GDK_PROPERTY_CHANGE_MASK);
+  if (attributes.window_classname) {
+    // ICCCM WM_CLASS, by which the desktop groups windows and matches them to launchers; GTK sets
+    // it when the window is realised. Its replacement (an application id) exists on Wayland only.
+    const char* name = attributes.window_classname->c_str();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_window_set_wmclass(window, name, name);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
 
   m_constraints = attributes.constraints;
   if (m_constraints.physical) {
@@ -128,6 +138,20 @@ void GtkNativeWindow::build(const platform::WindowAttributes& attributes) {
   }
   if (attributes.traffic_light_position) {
     m_traffic_light_position = Position{*attributes.traffic_light_position};
+    log::warn(k_log_target,
+              "trafficLightPosition: the window buttons sit where the window manager's or GTK's "
+              "title bar theme puts them; the position is kept as state");
+  }
+  if (attributes.hidden_title && m_title_bar_style == platform::TitleBarStyle::Visible) {
+    // A title bar GTK draws (the transparent and overlay styles) shows no title.
+    log::warn(k_log_target,
+              "hiddenTitle: the window manager draws the title of a window with its own title "
+              "bar; the title stays shown");
+  }
+  if (attributes.tabbing_identifier) {
+    log::warn(k_log_target,
+              "tabbingIdentifier: X11 window managers have no native window tabs; the window "
+              "opens on its own");
   }
   m_transparent = attributes.transparent;
   if (attributes.transparent) {
@@ -160,6 +184,7 @@ void GtkNativeWindow::connect_signals() {
   connect(window, "focus-in-event", G_CALLBACK(on_focus_in));
   connect(window, "focus-out-event", G_CALLBACK(on_focus_out));
   connect(window, "window-state-event", G_CALLBACK(on_window_state));
+  connect(window, "property-notify-event", G_CALLBACK(on_property_notify));
   connect(window, "map-event", G_CALLBACK(on_map_event));
   connect(window, "unmap-event", G_CALLBACK(on_unmap_event));
   connect(window, "notify::scale-factor", G_CALLBACK(on_scale_factor));
@@ -367,6 +392,19 @@ gboolean GtkNativeWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkNativeWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* window = static_cast<GtkNativeWindow*>(self);
   window->m_flags[F::Fullscreen] = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+gboolean GtkNativeWindow::on_property_notify(GtkWidget* widget, GdkEventProperty* event,
+                                             gpointer self) {
+  // Above and below as the window manager holds them, also after a user changed them from the
+  // frame's menu; GDK's window state leaves both out. While unmapped, the request stands.
+  if (!x11::is_wm_state(event->atom) || !gtk_widget_get_mapped(widget)) return FALSE;
+  auto* window = static_cast<GtkNativeWindow*>(self);
+  if (const auto stacking = x11::stacking(event->window)) {
+    window->m_flags[F::AlwaysOnTop] = stacking->above;
+    window->m_flags[F::AlwaysOnBottom] = stacking->below;
+  }
   return FALSE;
 }
 

@@ -145,6 +145,7 @@ class GtkNativeWindow final : public platform::NativeWindow {
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self);
+  static gboolean on_property_notify(GtkWidget*, GdkEventProperty* event, gpointer self);
   static gboolean on_map_event(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_unmap_event(GtkWidget*, GdkEvent*, gpointer self);
   static void on_scale_factor(GObject*, GParamSpec*, gpointer self);
@@ -184,8 +185,8 @@ class GtkNativeWindow final : public platform::NativeWindow {
   int m_reported_scale = 1;
 
   platform::WindowSizeConstraints m_constraints;  // logical
-  // Each flag as last asked for, or as the window system last reported it; read back for the
-  // flags that GTK cannot answer itself.
+  // Each flag as last asked for, or as the window system last reported it (above and below from
+  // _NET_WM_STATE); read back for the flags that GTK cannot answer itself.
   platform::WindowFlags m_flags;
   platform::CursorIcon m_cursor_icon = platform::CursorIcon::Default;
   // While the cursor is grabbed and the window shown: barriers around the window's rectangle.

@@ -211,16 +211,22 @@ void GtkNativeWindow::set_decorations(bool decorations) {
   if (!m_destroyed) gtk_window_set_decorated(m_window.get(), decorations ? TRUE : FALSE);
 }
 
+// Above and below exclude each other: turning one on takes the other away on the desktop too,
+// also when the user (not a command) had set it.
 void GtkNativeWindow::set_always_on_bottom(bool on_bottom) {
   m_flags[F::AlwaysOnBottom] = on_bottom;
   if (on_bottom) m_flags[F::AlwaysOnTop] = false;
-  if (!m_destroyed) gtk_window_set_keep_below(m_window.get(), on_bottom ? TRUE : FALSE);
+  if (m_destroyed) return;
+  if (on_bottom) gtk_window_set_keep_above(m_window.get(), FALSE);
+  gtk_window_set_keep_below(m_window.get(), on_bottom ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_always_on_top(bool on_top) {
   m_flags[F::AlwaysOnTop] = on_top;
   if (on_top) m_flags[F::AlwaysOnBottom] = false;
-  if (!m_destroyed) gtk_window_set_keep_above(m_window.get(), on_top ? TRUE : FALSE);
+  if (m_destroyed) return;
+  if (on_top) gtk_window_set_keep_below(m_window.get(), FALSE);
+  gtk_window_set_keep_above(m_window.get(), on_top ? TRUE : FALSE);
 }
 
 void GtkNativeWindow::set_visible_on_all_workspaces(bool visible) {
@@ -353,7 +359,9 @@ platform::Status GtkNativeWindow::set_cursor_position(const Position& position) 
 void GtkNativeWindow::set_traffic_light_position(const Position& position) {
   assert_main_thread("GtkNativeWindow::set_traffic_light_position");
   m_traffic_light_position = position;
-  log::debug(k_log_target, "window button inset kept as state");
+  log::warn(k_log_target,
+            "set_traffic_light_position: the window buttons sit where the window manager's or "
+            "GTK's title bar theme puts them; the position is kept as state");
 }
 
 void GtkNativeWindow::set_theme(std::optional<platform::Theme> theme) {

@@ -40,6 +40,9 @@ std::unique_ptr<platform::Shell> create_shell() {
   if (!is_process_main_thread()) fatal("the event loop must be created on the main thread");
   static bool initialised = false;
   if (!initialised) {
+    // X11 only: GDK's Wayland backend has no window positions, stacking, sticky windows,
+    // pointer warps or X window ids. A Wayland session runs this backend under XWayland.
+    gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr)) fatal("failed to initialise GTK: no display");
     set_main_thread();
     initialised = true;

@@ -51,6 +51,37 @@ void set_demands_attention(GdkWindow* window, bool demand) {
   XFlush(display);
 }
 
+std::optional<Stacking> stacking(GdkWindow* window) {
+  if (!window || !GDK_IS_X11_WINDOW(window)) return std::nullopt;
+  GdkDisplay* gdk_display = gdk_window_get_display(window);
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display);
+  const Atom above = gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_STATE_ABOVE");
+  const Atom below = gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_STATE_BELOW");
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  Stacking out;
+  gdk_x11_display_error_trap_push(gdk_display);
+  const int status =
+      XGetWindowProperty(display, GDK_WINDOW_XID(window),
+                         gdk_x11_get_xatom_by_name_for_display(gdk_display, "_NET_WM_STATE"), 0,
+                         1024, False, XA_ATOM, &type, &format, &count, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(gdk_display);
+  if (status == Success && data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    out.above = std::find(atoms, atoms + count, above) != atoms + count;
+    out.below = std::find(atoms, atoms + count, below) != atoms + count;
+  }
+  if (data) XFree(data);
+  return out;
+}
+
+bool is_wm_state(GdkAtom atom) {
+  return atom == gdk_atom_intern_static_string("_NET_WM_STATE");
+}
+
 PointerConfinement::~PointerConfinement() {
   release();
 }

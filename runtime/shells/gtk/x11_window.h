@@ -27,6 +27,17 @@ void set_blur_behind(GdkWindow* window, bool blur);
 // does not ask for: it sets only the ICCCM urgency hint.
 void set_demands_attention(GdkWindow* window, bool demand);
 
+// The stacking states the window manager holds for the window (_NET_WM_STATE_ABOVE, _BELOW);
+// nothing when the window is not an X11 one.
+struct Stacking {
+  bool above = false;
+  bool below = false;
+};
+[[nodiscard]] std::optional<Stacking> stacking(GdkWindow* window);
+
+// Whether `atom` names the window's _NET_WM_STATE property.
+[[nodiscard]] bool is_wm_state(GdkAtom atom);
+
 // Keeps the pointer inside a window with XFixes pointer barriers on the four edges of its
 // rectangle. Unlike a pointer grab, other programs' windows above that rectangle still receive
 // their input. The barriers follow the window when `confine` is called again after a move or

@@ -37,6 +37,12 @@ platform::Status HeadlessWindow::set_flag(platform::WindowFlag flag, bool on) {
     case F::Focusable:
       set_focusable(on);
       break;
+    case F::AlwaysOnTop:
+    case F::AlwaysOnBottom:
+      // Above and below exclude each other, as under a window manager.
+      m_state.flags[flag] = on;
+      if (on) m_state.flags[flag == F::AlwaysOnTop ? F::AlwaysOnBottom : F::AlwaysOnTop] = false;
+      break;
     default:
       // The rest change nothing else in the simulation.
       m_state.flags[flag] = on;

@@ -9,6 +9,7 @@
 #include "core/manager/window_manager.h"
 #include "tests/core/menu/menu_fixture.h"
 #include "utils/image/icon_error.h"
+#include "utils/log.h"
 
 namespace arvel {
 namespace {
@@ -237,11 +238,17 @@ TEST_F(MenuCommandsTest, PropertiesAreReadAndChanged) {
   ok("set_text", {{"rid", separator[0]}, {"kind", "Predefined"}, {"text", "---"}});
   EXPECT_EQ(ok("text", {{"rid", separator[0]}, {"kind", "Predefined"}}), "---");
 
+  // Kept for the getters; the desktop has no such menus, and says so once per request.
   const Json submenu = make("Submenu", {{"text", "S"}});
+  const auto logs = log::CapturingSink::install();
   ok("set_as_windows_menu_for_nsapp", {{"rid", submenu[0]}});
   ok("set_as_help_menu_for_nsapp", {{"rid", submenu[0]}});
+  logs->uninstall();
   EXPECT_EQ(handle().manager().menus().windows_menu()->id(), submenu[1]);
   EXPECT_EQ(handle().manager().menus().help_menu()->id(), submenu[1]);
+  for (const char* command : {"set_as_windows_menu_for_nsapp:", "set_as_help_menu_for_nsapp:"}) {
+    EXPECT_TRUE(logs->contains(log::Level::Warn, command)) << command;
+  }
 }
 
 TEST_F(MenuCommandsTest, IconsAreNativeNamesOrImages) {

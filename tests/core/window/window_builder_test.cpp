@@ -6,6 +6,7 @@
 #include "core/menu/menus.h"
 #include "core/window/window_builder.h"
 #include "tests/core/app_fixture.h"
+#include "utils/log.h"
 
 namespace arvel::testing {
 namespace {
@@ -67,6 +68,39 @@ TEST_F(WindowBuilderTest, AChildWindowKeepsItsParentAndAMissingParentIsNamed) {
   EXPECT_EQ(orphan.error().message(), "parent window `nowhere` not found");
   EXPECT_FALSE(handle().get_window("orphan"));
   EXPECT_EQ(loop().windows().size(), 3u);
+}
+
+// Web-view keys of other systems' engines build the window and name themselves once each, only
+// when they ask for something other than the default.
+TEST_F(WindowBuilderTest, InertWebviewKeysAreNamedWhenTheyAskForSomething) {
+  const char* keys[] = {"useHttpsScheme:", "browserExtensionsEnabled:",
+                        "disableInputAccessoryView:", "scrollBarStyle:"};
+  auto warned = [&](const config::WindowConfig& settings) {
+    const auto logs = log::CapturingSink::install();
+    EXPECT_TRUE(WindowBuilder::from_config(handle(), settings).build());
+    logs->uninstall();
+    std::vector<std::string> named;
+    for (const char* key : keys) {
+      for (const auto& record : logs->records()) {
+        if (record.level == log::Level::Warn && record.message.starts_with(key)) {
+          named.push_back(key);
+        }
+      }
+    }
+    return named;
+  };
+  config::WindowConfig plain;
+  plain.label = "plain";
+  EXPECT_THAT(warned(plain), ::testing::IsEmpty());
+
+  config::WindowConfig asking;
+  asking.label = "asking";
+  asking.use_https_scheme = true;
+  asking.browser_extensions_enabled = true;
+  asking.disable_input_accessory_view = true;
+  asking.scroll_bar_style = config::ScrollBarStyle::FluentOverlay;
+  EXPECT_THAT(warned(asking), ElementsAre("useHttpsScheme:", "browserExtensionsEnabled:",
+                                          "disableInputAccessoryView:", "scrollBarStyle:"));
 }
 
 }  // namespace

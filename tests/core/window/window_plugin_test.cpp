@@ -142,6 +142,17 @@ TEST_F(WindowPluginTest, SettersChangeTheWindow) {
        [](const State& s) { return !s.flags[platform::WindowFlag::Decorated]; }},
       {"set_always_on_top", R"({"value":true})",
        [](const State& s) { return s.flags[platform::WindowFlag::AlwaysOnTop]; }},
+      // Above and below exclude each other, as under a window manager.
+      {"set_always_on_bottom", R"({"value":true})",
+       [](const State& s) {
+         return s.flags[platform::WindowFlag::AlwaysOnBottom] &&
+                !s.flags[platform::WindowFlag::AlwaysOnTop];
+       }},
+      {"set_always_on_top", R"({"value":true})",
+       [](const State& s) {
+         return s.flags[platform::WindowFlag::AlwaysOnTop] &&
+                !s.flags[platform::WindowFlag::AlwaysOnBottom];
+       }},
       {"set_skip_taskbar", R"({"value":true})",
        [](const State& s) { return s.flags[platform::WindowFlag::SkipTaskbar]; }},
       {"set_content_protected", R"({"value":true})",

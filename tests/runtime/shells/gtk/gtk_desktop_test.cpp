@@ -1,5 +1,6 @@
 // Windows of the GTK shell on a desktop with a real window manager (tests/support/desktop-session
 // gives each case its own X server, openbox and session bus): what the window manager shows.
+#include <gmock/gmock.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "shell_fixture.h"
 #include "tests/support/x11_input.h"
 #include "tests/support/x11_windows.h"
+#include "utils/log.h"
 
 namespace arvel::runtime::gtk::testing {
 namespace {
@@ -311,10 +313,10 @@ TEST_F(GtkDesktopTest, StackingTaskbarAndWorkspaceFlagsReachTheWindowManager) {
                         Case{WindowFlag::SkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"}}) {
     ASSERT_TRUE(window->set_flag(c.flag, true).has_value());
     EXPECT_TRUE(state_has(xid, c.atom)) << c.atom;
-    EXPECT_TRUE(window->flag(c.flag));
+    EXPECT_TRUE(pump_until([&] { return window->flag(c.flag); }, 5s)) << c.atom;
     ASSERT_TRUE(window->set_flag(c.flag, false).has_value());
     EXPECT_TRUE(state_lacks(c.atom)) << c.atom;
-    EXPECT_FALSE(window->flag(c.flag));
+    EXPECT_TRUE(pump_until([&] { return !window->flag(c.flag); }, 5s)) << c.atom;
   }
 
   // On every workspace: the desktop number 0xFFFFFFFF (EWMH).
@@ -326,6 +328,91 @@ TEST_F(GtkDesktopTest, StackingTaskbarAndWorkspaceFlagsReachTheWindowManager) {
   EXPECT_TRUE(pump_until([&] { return desktop() == 0xFFFFFFFFu; }, 10s)) << desktop();
   ASSERT_TRUE(window->set_flag(WindowFlag::VisibleOnAllWorkspaces, false).has_value());
   EXPECT_TRUE(pump_until([&] { return desktop() != 0xFFFFFFFFu; }, 10s));
+}
+
+// Above and below exclude each other on the desktop as in the getters, and the getters answer
+// what the window manager did, also when a user (here a pager's request) changed it.
+TEST_F(GtkDesktopTest, AboveAndBelowExcludeEachOtherAndFollowTheWindowManager) {
+  auto window = shown_window("stacking");
+  const auto xid = static_cast<unsigned long>(window->raw_handle());
+  auto stacking = [&] {
+    const auto state = arvel::testing::net_wm_state(xid);
+    const bool above = std::ranges::find(state, "_NET_WM_STATE_ABOVE") != state.end();
+    const bool below = std::ranges::find(state, "_NET_WM_STATE_BELOW") != state.end();
+    return std::pair{above, below};
+  };
+  auto settles_at = [&](bool above, bool below) {
+    return pump_until(
+        [&] {
+          return stacking() == std::pair{above, below} &&
+                 window->flag(WindowFlag::AlwaysOnTop) == above &&
+                 window->flag(WindowFlag::AlwaysOnBottom) == below;
+        },
+        10s);
+  };
+  ASSERT_TRUE(window->set_flag(WindowFlag::AlwaysOnTop, true).has_value());
+  EXPECT_TRUE(settles_at(true, false));
+  ASSERT_TRUE(window->set_flag(WindowFlag::AlwaysOnBottom, true).has_value());
+  EXPECT_TRUE(settles_at(false, true)) << "above " << stacking().first;
+  ASSERT_TRUE(window->set_flag(WindowFlag::AlwaysOnTop, true).has_value());
+  EXPECT_TRUE(settles_at(true, false)) << "below " << stacking().second;
+
+  // The user's choice from the window manager's menu.
+  ASSERT_TRUE(arvel::testing::change_wm_state(xid, false, "_NET_WM_STATE_ABOVE"));
+  EXPECT_TRUE(settles_at(false, false)) << "is_always_on_top answered the last request";
+  ASSERT_TRUE(arvel::testing::change_wm_state(xid, true, "_NET_WM_STATE_BELOW"));
+  EXPECT_TRUE(settles_at(false, true));
+}
+
+// The configured class name is the window's ICCCM WM_CLASS, by which the desktop groups and
+// matches windows.
+TEST_F(GtkDesktopTest, ConfiguredClassNameIsTheWindowsWmClass) {
+  platform::WindowAttributes attributes;
+  attributes.title = "classed";
+  attributes.window_classname = "arvel-classed";
+  auto window = *shell->window_system().create_window(attributes);
+  ASSERT_TRUE(
+      pump_until([&] { return arvel::testing::wait_for_window("classed", 0ms).has_value(); }));
+  EXPECT_EQ(arvel::testing::wm_class(static_cast<unsigned long>(window->raw_handle())),
+            "arvel-classed");
+}
+
+// Window keys with no mechanism on this desktop name themselves once each when they ask for
+// something; a hidden title under a title bar GTK draws is applied instead.
+TEST_F(GtkDesktopTest, KeysWithoutAMechanismHereNameThemselves) {
+  const char* keys[] = {"trafficLightPosition:", "hiddenTitle:", "tabbingIdentifier:"};
+  auto warned = [&](const platform::WindowAttributes& attributes) {
+    const auto logs = log::CapturingSink::install();
+    auto window = shell->window_system().create_window(attributes);
+    logs->uninstall();
+    EXPECT_TRUE(window.has_value());
+    std::vector<std::string> named;
+    for (const auto& record : logs->records()) {
+      for (const char* key : keys) {
+        if (record.level == log::Level::Warn && record.message.starts_with(key)) {
+          named.push_back(key);
+        }
+      }
+    }
+    return named;
+  };
+  platform::WindowAttributes plain;
+  plain.title = "plain";
+  EXPECT_THAT(warned(plain), ::testing::IsEmpty());
+
+  platform::WindowAttributes asking;
+  asking.title = "asking";
+  asking.traffic_light_position = LogicalPosition{10, 10};
+  asking.hidden_title = true;
+  asking.tabbing_identifier = "documents";
+  EXPECT_THAT(warned(asking), ::testing::ElementsAre(
+                                  "trafficLightPosition:", "hiddenTitle:", "tabbingIdentifier:"));
+
+  platform::WindowAttributes own_bar;
+  own_bar.title = "own bar";
+  own_bar.hidden_title = true;
+  own_bar.title_bar_style = platform::TitleBarStyle::Transparent;
+  EXPECT_THAT(warned(own_bar), ::testing::IsEmpty());
 }
 
 // Focus moves where it is asked, and a window that is not focused asks for attention.
