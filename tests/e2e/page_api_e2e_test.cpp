@@ -234,7 +234,7 @@ TEST_F(PageApiE2E, TheGeneratedBindingsCallThePluginsCommands) {
   EXPECT_EQ(result["missing"],
             "invalid args `value` for command `echo`: command echo missing required key value");
   EXPECT_EQ(result["exports"], Json::parse(R"(["echo", "echoRaw", "handlerLog", "inFlight",
-      "residentKib", "sleep", "stream", "throw_", "tick"])"));
+      "interleave", "residentKib", "sleep", "stream", "throw_", "tick"])"));
 }
 
 }  // namespace
