@@ -75,7 +75,13 @@ TEST_F(GtkDesktopTest, HideMinimisesEveryWindowAndShowRestoresExactlyThose) {
     return static_cast<unsigned long>(window->raw_handle());
   };
   ASSERT_TRUE(user_minimised->set_flag(WindowFlag::Minimized, true).has_value());
-  ASSERT_TRUE(pump_until([&] { return arvel::testing::is_iconic(xid(user_minimised)); }, 10s));
+  // Minimised on the X server and as the shell has heard it, before Hide looks.
+  ASSERT_TRUE(pump_until(
+      [&] {
+        return arvel::testing::is_iconic(xid(user_minimised)) &&
+               user_minimised->flag(WindowFlag::Minimized);
+      },
+      10s));
 
   shell->chrome().hide_application();
   // On the taskbar still (iconic, not withdrawn), where the user finds them.
