@@ -91,60 +91,59 @@ std::optional<unsigned long> transient_for(unsigned long window) {
   return parent;
 }
 
-bool request_close(unsigned long window) {
+namespace {
+
+enum class Recipient { Window, WindowManager };
+
+// Sends `window` the 32-bit client message `type`, its data filled by `fill` (atoms are interned
+// on the display it is given): to the window itself, or to the root window as a request to the
+// window manager (EWMH).
+bool send_client_message(unsigned long window, const char* type, Recipient recipient,
+                         const std::function<void(Display*, long*)>& fill) {
   auto display = open_display();
   if (!display) return false;
   const IgnoreXErrors ignore(display.get());
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display.get(), type, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(display.get(), window, False, NoEventMask, &event) != 0;
+  fill(display.get(), event.xclient.data.l);
+  const bool to_window = recipient == Recipient::Window;
+  const bool sent =
+      XSendEvent(display.get(), to_window ? window : DefaultRootWindow(display.get()), False,
+                 to_window ? NoEventMask : SubstructureRedirectMask | SubstructureNotifyMask,
+                 &event) != 0;
   XFlush(display.get());
   return sent;
 }
 
+}  // namespace
+
+bool request_close(unsigned long window) {
+  return send_client_message(window, "WM_PROTOCOLS", Recipient::Window, [](Display* d, long* l) {
+    l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    l[1] = CurrentTime;
+  });
+}
+
 bool activate_window(unsigned long window) {
-  auto display = open_display();
-  if (!display) return false;
-  const IgnoreXErrors ignore(display.get());
-  const Window root = DefaultRootWindow(display.get());
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // the request comes from a pager or taskbar
-  event.xclient.data.l[1] = CurrentTime;
-  const bool sent = XSendEvent(display.get(), root, False,
-                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
-  XFlush(display.get());
-  return sent;
+  return send_client_message(window, "_NET_ACTIVE_WINDOW", Recipient::WindowManager,
+                             [](Display*, long* l) {
+                               l[0] = 2;  // the request comes from a pager or taskbar
+                               l[1] = CurrentTime;
+                             });
 }
 
 bool change_wm_state(unsigned long window, bool add, const std::string& first,
                      const std::string& second) {
-  auto display = open_display();
-  if (!display) return false;
-  const IgnoreXErrors ignore(display.get());
-  const Window root = DefaultRootWindow(display.get());
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display.get(), first.c_str(), False));
-  event.xclient.data.l[2] =
-      second.empty() ? 0 : static_cast<long>(XInternAtom(display.get(), second.c_str(), False));
-  event.xclient.data.l[3] = 2;  // the request comes from a pager or taskbar
-  const bool sent = XSendEvent(display.get(), root, False,
-                               SubstructureRedirectMask | SubstructureNotifyMask, &event) != 0;
-  XFlush(display.get());
-  return sent;
+  return send_client_message(
+      window, "_NET_WM_STATE", Recipient::WindowManager, [&](Display* d, long* l) {
+        l[0] = add ? 1 : 0;  // _NET_WM_STATE_ADD / _REMOVE
+        l[1] = static_cast<long>(XInternAtom(d, first.c_str(), False));
+        l[2] = second.empty() ? 0 : static_cast<long>(XInternAtom(d, second.c_str(), False));
+        l[3] = 2;  // the request comes from a pager or taskbar
+      });
 }
 
 namespace {
