@@ -39,6 +39,24 @@ class GtkDesktopTest : public ShellFixture {
     return window;
   }
 
+  // A 400 x 300 window titled `title` holding a transparent blank page, shown and settled.
+  std::pair<std::shared_ptr<platform::NativeWindow>, std::shared_ptr<platform::NativeWebview>>
+  window_with_transparent_page(const char* title, platform::WindowAttributes attributes) {
+    attributes.title = title;
+    attributes.inner_size = Size{LogicalSize{400, 300}};
+    auto window = *shell->window_system().create_window(attributes);
+    if (!m_context) m_context = shell->web().create_web_context(std::nullopt, false);
+    platform::WebviewAttributes page;
+    page.url = "about:blank";
+    page.transparent = true;
+    auto webview = shell->web().create_webview(*window, *m_context, page, {}, false);
+    if (!webview) return {window, nullptr};
+    EXPECT_TRUE(
+        pump_until([&] { return arvel::testing::wait_for_window(title, 0ms).has_value(); }));
+    pump_for(500ms);
+    return {window, *webview};
+  }
+
   bool state_has(unsigned long xid, const std::string& atom) {
     return pump_until(
         [&] {
@@ -47,6 +65,8 @@ class GtkDesktopTest : public ShellFixture {
         },
         10s);
   }
+
+  std::shared_ptr<platform::NativeWebContext> m_context;
 };
 
 TEST_F(GtkDesktopTest, MaximiseFullScreenAndMinimiseReachTheWindowManager) {
@@ -184,19 +204,9 @@ TEST_F(GtkDesktopTest, CursorIconAndVisibilityShowOverThePage) {
 // both away.
 TEST_F(GtkDesktopTest, WindowEffectsDrawATranslucentBlurredBackground) {
   platform::WindowAttributes attributes;
-  attributes.title = "effects";
-  attributes.inner_size = Size{LogicalSize{400, 300}};
   attributes.effects = platform::WindowEffects{{platform::WindowEffect::Blur}, {}, {}, {}};
-  auto window = *shell->window_system().create_window(attributes);
-  auto context = shell->web().create_web_context(std::nullopt, false);
-  platform::WebviewAttributes page;
-  page.url = "about:blank";
-  page.transparent = true;
-  auto webview = shell->web().create_webview(*window, *context, page, {}, false);
-  ASSERT_TRUE(webview.has_value());
-  ASSERT_TRUE(
-      pump_until([&] { return arvel::testing::wait_for_window("effects", 0ms).has_value(); }));
-  pump_for(500ms);
+  auto [window, webview] = window_with_transparent_page("effects", attributes);
+  ASSERT_TRUE(webview);
   const auto xid = static_cast<unsigned long>(window->raw_handle());
   auto alpha_at_centre = [&] {
     const auto pixel = arvel::testing::window_pixel(xid, 200, 150);
@@ -224,19 +234,9 @@ TEST_F(GtkDesktopTest, WindowEffectsDrawATranslucentBlurredBackground) {
 // A transparent window shows what lies behind it where its page is transparent.
 TEST_F(GtkDesktopTest, TransparentWindowHasAnAlphaChannelAndPaintsNothing) {
   platform::WindowAttributes attributes;
-  attributes.title = "transparent";
-  attributes.inner_size = Size{LogicalSize{400, 300}};
   attributes.transparent = true;
-  auto window = *shell->window_system().create_window(attributes);
-  auto context = shell->web().create_web_context(std::nullopt, false);
-  platform::WebviewAttributes page;
-  page.url = "about:blank";
-  page.transparent = true;
-  auto webview = shell->web().create_webview(*window, *context, page, {}, false);
-  ASSERT_TRUE(webview.has_value());
-  ASSERT_TRUE(
-      pump_until([&] { return arvel::testing::wait_for_window("transparent", 0ms).has_value(); }));
-  pump_for(500ms);
+  auto [window, webview] = window_with_transparent_page("transparent", attributes);
+  ASSERT_TRUE(webview);
   const auto xid = static_cast<unsigned long>(window->raw_handle());
   EXPECT_EQ(arvel::testing::window_depth(xid), 32);
   const auto pixel = arvel::testing::window_pixel(xid, 200, 150);
