@@ -21,8 +21,13 @@
 
     const callbacks = new Map();
 
+    // A drawn id that is still registered is drawn again: with thousands of calls in flight,
+    // 32-bit ids meet often enough that a reused id would hand one call's answer to another.
     function transformCallback(callback, once = false) {
-      const id = uid();
+      let id = uid();
+      while (callbacks.has(id)) {
+        id = uid();
+      }
       callbacks.set(id, (data) => {
         if (once) {
           callbacks.delete(id);

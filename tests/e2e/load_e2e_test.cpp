@@ -26,7 +26,9 @@ class LoadE2E : public PageSuite<> {
   static Json run_long(const std::string& body, std::chrono::seconds limit) {
     run("window.__loadJob = null; (async () => {" + body +
         "})().then((value) => { window.__loadJob = { value }; },"
-        " (error) => { window.__loadJob = { failed: String(error) }; }); return true;");
+        " (error) => { window.__loadJob = { failed: String(error), detail: JSON.stringify(error) "
+        "}; });"
+        " return true;");
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
       // A page busy issuing its calls may not answer a poll in the driver's time: poll again.

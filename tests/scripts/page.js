@@ -72,8 +72,9 @@ function fakeElement(attributes = {}) {
 }
 
 // Options: `fetch(url, init)` answers requests (default: never settles); `firstId` is the first
-// number getRandomValues yields (then counting up); `querySelector` serves document lookups;
-// `ipc: false` leaves window.ipc out; `pageBody` stands for the web-process extension's
+// number getRandomValues yields (then counting up), after the numbers of `ids`; `querySelector`
+// serves document lookups; `ipc: false` leaves window.ipc out; `pageBody` stands for the
+// web-process extension's
 // `__ARVEL_BODY__(token, callback)`.
 function createPage(options = {}) {
   const logs = { log: [], warn: [], error: [] };
@@ -83,6 +84,7 @@ function createPage(options = {}) {
   const documentListeners = {};
   const windowListeners = {};
   let nextId = options.firstId ?? 1000;
+  const drawn = [...(options.ids ?? [])];
 
   const sandbox = {
     console: {
@@ -93,7 +95,8 @@ function createPage(options = {}) {
     setTimeout: (callback, delay) => clock.setTimeout(callback, delay),
     crypto: {
       getRandomValues(array) {
-        for (let i = 0; i < array.length; i += 1) array[i] = nextId++;
+        for (let i = 0; i < array.length; i += 1)
+          array[i] = drawn.length > 0 ? drawn.shift() : nextId++;
         return array;
       },
     },
@@ -103,9 +106,7 @@ function createPage(options = {}) {
       return options.fetch ? options.fetch(url, init) : new Promise(() => {});
     },
     document: {
-      addEventListener(type, listener) {
-        (documentListeners[type] ??= []).push(listener);
-      },
+      addEventListener(type, listener) { (documentListeners[type] ??= []).push(listener); },
       querySelector: options.querySelector ?? (() => null),
     },
     addEventListener(type, listener, listenerOptions) {
