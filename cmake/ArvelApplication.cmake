@@ -434,6 +434,7 @@ endfunction()
 #   share/applications/<id>.desktop                 its desktop entry
 #   share/icons/hicolor/<n>x<n>/apps/<id>.png       each square PNG of the bundle icon list
 #   share/metainfo/<id>.metainfo.xml                its AppStream description
+#   lib/<program>/web-extensions/                   the framework's web-process extension
 # and, in the component <COMPONENT>-debug, its debug information where debuggers look for it
 # (lib/debug/<the program's absolute directory>/<program>.debug).
 function(arvel_install_application target)
@@ -546,6 +547,10 @@ Terminal=false
 ]==])
 
   install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+  # The web-process extension (large answers in shared memory), where the program looks for
+  # its own copy: lib/<program>/web-extensions under the prefix.
+  install(FILES $<TARGET_FILE:Arvel::page_extension>
+    DESTINATION lib/${output_name}/web-extensions COMPONENT ${component})
   install(FILES ${dir}/${identifier}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${component})
   install(FILES ${dir}/${identifier}.metainfo.xml

@@ -319,6 +319,8 @@ class WebviewDispatch {
   RuntimeResult<void> set_cookie(platform::Cookie cookie) const;
   RuntimeResult<void> delete_cookie(platform::Cookie cookie) const;
 
+  // Evaluates `script` at once, ahead of anything the framework has queued for the page; code
+  // above the shell uses the web view's ordered queue instead (`arvel::Webview::eval`).
   RuntimeResult<void> eval_script(std::string script) const;
   RuntimeResult<void> navigate(std::string url) const;
   // Bounds in the window's content area; position and size read back physical.

@@ -21,6 +21,13 @@ void Webview::on_message(InvokeRequest request, OwnedInvokeResponder responder) 
   arvel::on_message(*this, std::move(request), std::move(responder));
 }
 
+Result<void> Webview::eval(std::string script) const {
+  if (auto queued = scripts().push(std::move(script), ScriptJoin::Alone); !queued) {
+    return std::unexpected(Error(queued.error()));
+  }
+  return {};
+}
+
 Result<void> Webview::reparent(const Window& target) const {
   if (window().is_webview_window() || target.is_webview_window()) {
     return std::unexpected(error::CannotReparentWebviewWindow{});

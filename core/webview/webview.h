@@ -38,6 +38,11 @@ class Webview {
   // events).
   [[nodiscard]] const ScriptQueue& scripts() const { return m_inner->scripts; }
 
+  // Evaluates `script` in the page, in its place among the answers, channel messages and events
+  // queued for it (the dispatcher's `eval_script` would overtake those). The script is evaluated
+  // on its own, so that a syntax error in it stays its own; it fails once the loop has ended.
+  Result<void> eval(std::string script) const;
+
   // Native objects this web view's page created (images, menus); dropped with the web view.
   [[nodiscard]] ResourceTable& resources_table() const { return *m_inner->resources; }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "tests/e2e/bridge_app/bridge_plugin.h"
 #include "tests/support/page_session.h"
@@ -122,6 +124,73 @@ TEST_F(BridgeE2E, LargeRawAnswersComeThroughThePageExtensionEachToItsOwnCall) {
       .then((answer) => { window.fetch = realFetch; return [[...new Uint8Array(answer)], token]; });
   )"),
             Json::parse("[[4, 2], null]"));
+}
+
+// Two pages whose calls carry the same callback id each get their own large answer: the bytes go
+// to the web view whose request they answer, never to another page waiting on that id.
+TEST_F(BridgeE2E, ALargeRawAnswerReachesOnlyTheWebViewThatAskedForIt) {
+  // Both pages draw the same ids; a seed fills a call's megabyte.
+  const std::string same_ids = R"(
+    let next = 777000;
+    window.crypto.getRandomValues = (array) => { array[0] = next++; return array; };
+    const size = (1 << 20) + 7;
+    window.ask = (seed) => window.__ARVEL_INTERNALS__.invoke('plugin:bridge|echo_raw',
+      new Uint8Array(size).map((_, i) => (i * seed) & 255));
+    window.check = (answer, seed) => answer instanceof ArrayBuffer && answer.byteLength === size &&
+      new Uint8Array(answer).every((b, i) => b === ((i * seed) & 255));
+  )";
+  // The main page's answer is held back at the scheme, so its call waits with the id in flight.
+  ASSERT_EQ(run(same_ids + R"(
+    const realFetch = window.fetch;
+    window.releaseHeld = null;
+    window.fetch = (url, init) => realFetch(url, init).then((response) =>
+      new Promise((resolve) => { window.releaseHeld = () => resolve(response); }));
+    window.mainCall = window.ask(3).then((answer) => window.check(answer, 3));
+    window.fetch = realFetch;
+    return new Promise((resolve) => {
+      const wait = () => (window.releaseHeld ? resolve(true) : setTimeout(wait, 20));
+      wait();
+    });
+  )"),
+            true);
+
+  const auto main_handle = webdriver("GET", "/window");
+  ASSERT_TRUE(main_handle);
+  ASSERT_EQ(s_page->invoke("plugin:webview|create_webview_window",
+                           {{"options", {{"label", "second"}, {"url", "index.html"}}}}),
+            Json::parse(R"(["ok", null])"));
+  std::optional<Json> handles;
+  for (int i = 0; i < 100; ++i) {
+    handles = webdriver("GET", "/window/handles");
+    if (handles && handles->size() == 2) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_TRUE(handles && handles->size() == 2);
+  const Json twin = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", twin}}));
+  const Json from_twin = run(R"(
+    return new Promise((resolve) => {
+      const ready = () => window.__ARVEL_INTERNALS__ && document.readyState === 'complete';
+      const go = () => {
+        if (!ready()) return setTimeout(go, 20);
+        )" + same_ids + R"(
+        const late = new Promise((settle) => setTimeout(() => settle("no answer"), 10000));
+        Promise.race([window.ask(29).then((answer) => window.check(answer, 29)), late])
+          .then(resolve);
+      };
+      go();
+    });
+  )");
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *main_handle}}));
+  EXPECT_EQ(from_twin, true);
+
+  EXPECT_EQ(run(R"(
+    window.releaseHeld();
+    const late = new Promise((settle) => setTimeout(() => settle("no answer"), 10000));
+    return Promise.race([window.mainCall, late]);
+  )"),
+            true);
+  (void)s_page->invoke("plugin:window|destroy", {{"label", "second"}});
 }
 
 // Channel messages and events sent to one web view from a task arrive in the order they were

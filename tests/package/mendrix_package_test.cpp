@@ -34,6 +34,19 @@ std::string entry_value(const std::string& entry, const std::string& key) {
   return {};
 }
 
+// The web-process extension the package ships for its program.
+constexpr const char* k_extension = "usr/lib/mendrix/web-extensions/libarvel_page_extension.so";
+
+// Whether a process of this user has `file` mapped.
+bool mapped_by_a_process(const fs::path& file) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string maps = file_text(entry.path() / "maps");
+    if (maps.find(file.string()) != std::string::npos) return true;
+  }
+  return false;
+}
+
 class MendrixPackage : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -71,13 +84,15 @@ TEST_F(MendrixPackage, HoldsTheProgramItsEntryIconsAndMetadata) {
         "usr/share/icons/hicolor/32x32/apps/io.arvel.mendrix.png",
         "usr/share/icons/hicolor/128x128/apps/io.arvel.mendrix.png",
         "usr/share/icons/hicolor/256x256/apps/io.arvel.mendrix.png",
-        "usr/share/doc/mendrix/copyright", "usr/share/doc/mendrix/changelog.gz"}) {
+        "usr/share/doc/mendrix/copyright", "usr/share/doc/mendrix/changelog.gz", k_extension}) {
     EXPECT_TRUE(fs::is_regular_file(s_root / file)) << file;
   }
-  // Stripped: its debug information stays out of the package.
-  const auto sections = run_command({"readelf", "-S", (s_root / "usr/bin/mendrix").string()});
-  EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos);
-  EXPECT_NE(sections.output.find(".gnu_debuglink"), std::string::npos);
+  // Stripped: their debug information stays out of the package.
+  for (const char* file : {"usr/bin/mendrix", k_extension}) {
+    const auto sections = run_command({"readelf", "-S", (s_root / file).string()});
+    EXPECT_EQ(sections.output.find(".debug_info"), std::string::npos) << file;
+    EXPECT_NE(sections.output.find(".gnu_debuglink"), std::string::npos) << file;
+  }
 
   // The dependencies come from the libraries the program links (dpkg-shlibdeps), with versions.
   const auto depends = run_command({"dpkg-deb", "--field", s_deb.string(), "Depends"});
@@ -111,6 +126,8 @@ TEST_F(MendrixPackage, TheUnpackedProgramRunsAsADebianInstall) {
   ARVEL_REQUIRE_SESSION(session);
   EXPECT_EQ(session.run("return document.body.innerText.trim();"), "asset not found: index.html");
   EXPECT_EQ(session.invoke("plugin:app|bundle_type"), nlohmann::json::parse(R"(["ok", "deb"])"));
+  // Its web process runs the extension the package holds, not one of the build tree.
+  EXPECT_TRUE(mapped_by_a_process(s_root / k_extension));
 
   // The desktop entry names the window's class, so a desktop ties the window to the entry.
   const auto window = wait_for_window("Mendrix", 10s);

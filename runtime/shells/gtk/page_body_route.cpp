@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 
 #include "runtime/shells/gtk/main_thread.h"
 #include "utils/ascii.h"
@@ -86,9 +87,22 @@ void send_page_body(const PageBodyRoute& route, platform::HttpResponse& response
 }
 
 std::string page_extension_directory() {
+  namespace fs = std::filesystem;
   if (const char* dir = std::getenv("ARVEL_PAGE_EXTENSION_DIR"); dir && *dir) return dir;
-  if (g_file_test(ARVEL_PAGE_EXTENSION_BUILD_DIR, G_FILE_TEST_IS_DIR)) {
-    return ARVEL_PAGE_EXTENSION_BUILD_DIR;
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    // A program of this build tree takes the extension built in it.
+    const fs::path build_root = fs::weakly_canonical(ARVEL_BUILD_ROOT, error);
+    const auto [end, ignored] = std::ranges::mismatch(build_root, program);
+    if (!error && end == build_root.end() && fs::is_directory(ARVEL_PAGE_EXTENSION_BUILD_DIR)) {
+      return ARVEL_PAGE_EXTENSION_BUILD_DIR;
+    }
+    // An installed application carries its own copy, <prefix>/lib/<program>/web-extensions, so
+    // that its package is whole and two applications' packages never hold the same file.
+    const fs::path own =
+        program.parent_path().parent_path() / "lib" / program.filename() / "web-extensions";
+    if (fs::is_directory(own, error)) return own.string();
   }
   return ARVEL_PAGE_EXTENSION_INSTALL_DIR;
 }

@@ -45,8 +45,10 @@ void mark_page_extension(WebKitWebView* view);
 // leaves it as it is. Main thread only.
 void send_page_body(const PageBodyRoute& route, platform::HttpResponse& response);
 
-// The directory of the web-process extension: $ARVEL_PAGE_EXTENSION_DIR, else the build tree's,
-// else the installed one.
+// The directory of the web-process extension: $ARVEL_PAGE_EXTENSION_DIR; else, for a program
+// inside the build tree, the tree's; else the application's own copy next to its program
+// (<prefix>/lib/<program>/web-extensions, see arvel_install_application); else the installed
+// framework's.
 [[nodiscard]] std::string page_extension_directory();
 
 }  // namespace arvel::runtime::gtk

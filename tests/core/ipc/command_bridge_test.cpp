@@ -405,6 +405,14 @@ TEST_F(CommandBridgeTest, QueuedScriptsReachThePageOnceEachInOrder) {
   }
   EXPECT_THAT(native_webview()->take_evaluated_scripts(),
               ::testing::ElementsAre("after", "the drain"));
+
+  // A script a plugin evaluates takes its place behind what was queued before it.
+  EXPECT_TRUE(webview->scripts().push("answer"));
+  EXPECT_TRUE(webview->eval("plugin script"));
+  EXPECT_TRUE(webview->scripts().push("event"));
+  pump();
+  EXPECT_THAT(native_webview()->take_evaluated_scripts(),
+              ::testing::ElementsAre("answer", "plugin script", "event"));
 }
 
 // ---- Channels ----
