@@ -159,15 +159,9 @@ TEST_F(BridgeE2E, ALargeRawAnswerReachesOnlyTheWebViewThatAskedForIt) {
   ASSERT_EQ(s_page->invoke("plugin:webview|create_webview_window",
                            {{"options", {{"label", "second"}, {"url", "index.html"}}}}),
             Json::parse(R"(["ok", null])"));
-  std::optional<Json> handles;
-  for (int i = 0; i < 100; ++i) {
-    handles = webdriver("GET", "/window/handles");
-    if (handles && handles->size() == 2) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(handles && handles->size() == 2);
-  const Json twin = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
-  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", twin}}));
+  const auto twin = s_page->other_window_handle();
+  ASSERT_TRUE(twin);
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *twin}}));
   const Json from_twin = run(R"(
     return new Promise((resolve) => {
       const ready = () => window.__ARVEL_INTERNALS__ && document.readyState === 'complete';

@@ -217,15 +217,9 @@ TEST_F(SecurityE2E, ParkedChannelDataIsFetchedOnlyByItsWebView) {
   EXPECT_EQ(s_page->invoke("plugin:webview|create_webview_window",
                            {{"options", {{"label", "other"}, {"url", server.url()}}}}),
             Json::parse(R"(["ok", null])"));
-  std::optional<Json> handles;
-  for (int i = 0; i < 100; ++i) {
-    handles = webdriver("GET", "/window/handles");
-    if (handles && handles->size() == 2) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(handles && handles->size() == 2);
-  const Json other = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
-  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", other}}));
+  const auto other = s_page->other_window_handle();
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *other}}));
   // The id and its neighbours, as a page counting ids would try them.
   const Json ids = {id, (id + 1) % (1ull << 32), (id + (1ull << 32) - 1) % (1ull << 32)};
   const Json tried = run("const ids = " + ids.dump() + ";\n" + R"(

@@ -127,16 +127,9 @@ TEST_F(WebviewBridgeE2E, CreateWebviewWindowOpensASecondWindowWhosePageCallsComm
   // The second page is a browsing context of the session: switch to it and call from there.
   const auto main_handle = webdriver("GET", "/window");
   ASSERT_TRUE(main_handle);
-  std::optional<Json> handles;
-  for (int i = 0; i < 100; ++i) {
-    handles = webdriver("GET", "/window/handles");
-    if (handles && handles->size() == 2) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  ASSERT_TRUE(handles);
-  ASSERT_EQ(handles->size(), 2u) << *handles;
-  const Json second = (*handles)[0] == *main_handle ? (*handles)[1] : (*handles)[0];
-  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", second}}));
+  const auto second = s_page->other_window_handle();
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(webdriver("POST", "/window", {{"handle", *second}}));
 
   // Its page waits for its bridge, then asks for its own web view.
   const Json from_second = run(R"(

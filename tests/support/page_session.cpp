@@ -75,4 +75,17 @@ std::optional<nlohmann::json> PageSession::webdriver(const std::string& method,
   return nlohmann::json::parse(answer->body)["value"];
 }
 
+std::optional<nlohmann::json> PageSession::other_window_handle() {
+  const auto current = webdriver("GET", "/window");
+  if (!current) return std::nullopt;
+  for (int i = 0; i < 100; ++i) {
+    const auto handles = webdriver("GET", "/window/handles");
+    if (handles && handles->size() == 2) {
+      return (*handles)[0] == *current ? (*handles)[1] : (*handles)[0];
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return std::nullopt;
+}
+
 }  // namespace arvel::testing

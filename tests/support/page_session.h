@@ -46,6 +46,9 @@ class PageSession {
   // it failed.
   std::optional<nlohmann::json> webdriver(const std::string& method, const std::string& path,
                                           const nlohmann::json& body = nlohmann::json::object());
+  // Waits up to 5 s for the session to have two browsing contexts (a second window's page) and
+  // returns the handle of the one that is not current; nothing when there never were two.
+  std::optional<nlohmann::json> other_window_handle();
 
  private:
   std::unique_ptr<Driver> m_driver;
