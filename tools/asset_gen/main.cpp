@@ -27,6 +27,7 @@
 #include "tools/asset_gen/csp_source.h"
 #include "tools/asset_gen/inline_blocks.h"
 #include "tools/asset_gen/store_source.h"
+#include "tools/common/flag_pairs.h"
 #include "utils/assets/asset_key.h"
 
 namespace fs = std::filesystem;
@@ -66,28 +67,29 @@ int parse_quality(const std::string& value) {
 
 Options parse_options(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) fail(fmt::format("missing value after {}", flag));
-    const std::string value = argv[++i];
-    if (flag == "--input") {
-      options.input = value;
-    } else if (flag == "--output") {
-      options.output = value;
-    } else if (flag == "--header") {
-      options.header = value;
-    } else if (flag == "--function") {
-      options.function = value;
-    } else if (flag == "--quality") {
-      options.quality = parse_quality(value);
-    } else if (flag == "--file") {
-      const auto equals = value.find('=');
-      if (equals == std::string::npos) fail(fmt::format("--file {} is not KEY=PATH", value));
-      options.files.emplace_back(value.substr(0, equals), value.substr(equals + 1));
-    } else {
-      fail(fmt::format("unknown option {}", flag));
-    }
-  }
+  arvel::tools::read_flag_pairs(
+      argc, argv,
+      [&](const std::string& flag, const std::string& value) {
+        if (flag == "--input") {
+          options.input = value;
+        } else if (flag == "--output") {
+          options.output = value;
+        } else if (flag == "--header") {
+          options.header = value;
+        } else if (flag == "--function") {
+          options.function = value;
+        } else if (flag == "--quality") {
+          options.quality = parse_quality(value);
+        } else if (flag == "--file") {
+          const auto equals = value.find('=');
+          if (equals == std::string::npos) fail(fmt::format("--file {} is not KEY=PATH", value));
+          options.files.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else {
+          return false;
+        }
+        return true;
+      },
+      fail);
   if (options.output.empty() || options.header.empty() || options.function.empty()) {
     fail(
         "usage: arvel_asset_gen --output FILE --header NAME --function NAME [--input DIR] "

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/bindings_gen/bindings_source.h"
+#include "tools/common/flag_pairs.h"
 #include "tools/common/generated_output.h"
 
 namespace {
@@ -35,22 +36,23 @@ struct Options {
 
 Options parse_options(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    const std::string flag = argv[i];
-    if (i + 1 >= argc) fail(fmt::format("missing value after {}", flag));
-    const std::string value = argv[++i];
-    if (flag == "--manifest") {
-      options.manifest = value;
-    } else if (flag == "--output-dir") {
-      options.output_dir = value;
-    } else if (flag == "--core-module") {
-      options.core_module = value;
-    } else if (flag == "--plugin") {
-      options.plugins.push_back(value);
-    } else {
-      fail(fmt::format("unknown option {}", flag));
-    }
-  }
+  arvel::tools::read_flag_pairs(
+      argc, argv,
+      [&](const std::string& flag, const std::string& value) {
+        if (flag == "--manifest") {
+          options.manifest = value;
+        } else if (flag == "--output-dir") {
+          options.output_dir = value;
+        } else if (flag == "--core-module") {
+          options.core_module = value;
+        } else if (flag == "--plugin") {
+          options.plugins.push_back(value);
+        } else {
+          return false;
+        }
+        return true;
+      },
+      fail);
   if (options.manifest.empty() || options.output_dir.empty() || options.core_module.empty() ||
       options.plugins.empty()) {
     fail(
