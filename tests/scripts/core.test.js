@@ -99,24 +99,21 @@ test('a router that throws rejects the call and frees its callbacks', async () =
   assert.equal(internals.callbacks.size, 0);
 });
 
-test(
-    'an id drawn again while it is in flight is not reused: each call gets its own answer',
-    async () => {
-      // The second call draws the first call's two ids before fresh ones.
-      const page = bridgePage({ids: [7, 8, 8, 7], firstId: 100});
-      const internals = page.internals();
-      const first = internals.invoke('plugin:test|first');
-      const second = internals.invoke('plugin:test|second');
-      const ids = page.requests.map(
-          ({headers}) =>
-              [Number(headers.get('Arvel-Callback')),
-               Number(headers.get('Arvel-Error')),
-      ]);
-      assert.deepEqual(ids, [[7, 8], [100, 101]]);
+test('an id drawn again while it is in flight is not reused: each call gets its own answer', async () => {
+  // The second call draws the first call's two ids before fresh ones.
+  const page = bridgePage({ ids: [7, 8, 8, 7], firstId: 100 });
+  const internals = page.internals();
+  const first = internals.invoke('plugin:test|first');
+  const second = internals.invoke('plugin:test|second');
+  const ids = page.requests.map(({ headers }) => [
+    Number(headers.get('Arvel-Callback')),
+    Number(headers.get('Arvel-Error')),
+  ]);
+  assert.deepEqual(ids, [[7, 8], [100, 101]]);
 
-      internals.runCallback(7, 'one');
-      internals.runCallback(101, 'two failed');
-      assert.equal(await first, 'one');
-      await assert.rejects(second, (failure) => failure === 'two failed');
-      assert.equal(internals.callbacks.size, 0);
-    });
+  internals.runCallback(7, 'one');
+  internals.runCallback(101, 'two failed');
+  assert.equal(await first, 'one');
+  await assert.rejects(second, (failure) => failure === 'two failed');
+  assert.equal(internals.callbacks.size, 0);
+});

@@ -74,8 +74,7 @@ function fakeElement(attributes = {}) {
 // Options: `fetch(url, init)` answers requests (default: never settles); `firstId` is the first
 // number getRandomValues yields (then counting up), after the numbers of `ids`; `querySelector`
 // serves document lookups; `ipc: false` leaves window.ipc out; `pageBody` stands for the
-// web-process extension's
-// `__ARVEL_BODY__(token, callback)`.
+// web-process extension's `__ARVEL_BODY__(token, callback)`.
 function createPage(options = {}) {
   const logs = { log: [], warn: [], error: [] };
   const requests = [];
@@ -95,8 +94,9 @@ function createPage(options = {}) {
     setTimeout: (callback, delay) => clock.setTimeout(callback, delay),
     crypto: {
       getRandomValues(array) {
-        for (let i = 0; i < array.length; i += 1)
+        for (let i = 0; i < array.length; i += 1) {
           array[i] = drawn.length > 0 ? drawn.shift() : nextId++;
+        }
         return array;
       },
     },
@@ -106,7 +106,9 @@ function createPage(options = {}) {
       return options.fetch ? options.fetch(url, init) : new Promise(() => {});
     },
     document: {
-      addEventListener(type, listener) { (documentListeners[type] ??= []).push(listener); },
+      addEventListener(type, listener) {
+        (documentListeners[type] ??= []).push(listener);
+      },
       querySelector: options.querySelector ?? (() => null),
     },
     addEventListener(type, listener, listenerOptions) {
