@@ -53,6 +53,13 @@ constexpr const char* k_record_keys = R"(
   return true;
 )";
 
+// Starts recording the keys `page` sees and finds its program's window by `title`; nothing when
+// the page would not record or the window does not appear.
+std::optional<X11Window> record_keys_of(PageSession& page, const std::string& title) {
+  if (page.run(k_record_keys) != true) return std::nullopt;
+  return wait_for_window(title, 10s);
+}
+
 bool page_saw(PageSession& page, const std::string& key) {
   return eventually([&] {
     const Json seen = page.run("return window.keysSeen;");
@@ -74,8 +81,7 @@ class DesktopE2E : public ::testing::Test {
 TEST_F(DesktopE2E, MendrixFullScreenIsF11AndControlFReachesThePage) {
   PageSession page(ARVEL_MENDRIX);
   ARVEL_REQUIRE_SESSION(page);
-  ASSERT_EQ(page.run(k_record_keys), true);
-  const auto window = wait_for_window("Mendrix", 10s);
+  const auto window = record_keys_of(page, "Mendrix");
   ASSERT_TRUE(window);
 
   press(window->id, "ctrl+f");
@@ -92,8 +98,7 @@ TEST_F(DesktopE2E, MendrixFullScreenIsF11AndControlFReachesThePage) {
 TEST_F(DesktopE2E, MendrixHideMinimisesToTheTaskbarFromWhereTheWindowComesBack) {
   PageSession page(ARVEL_MENDRIX);
   ARVEL_REQUIRE_SESSION(page);
-  ASSERT_EQ(page.run(k_record_keys), true);
-  const auto window = wait_for_window("Mendrix", 10s);
+  const auto window = record_keys_of(page, "Mendrix");
   ASSERT_TRUE(window);
 
   // The page sees the key first; left unhandled, it is the Hide item's.
@@ -114,8 +119,7 @@ TEST_F(DesktopE2E, MendrixHideMinimisesToTheTaskbarFromWhereTheWindowComesBack) 
 TEST_F(DesktopE2E, ZoomHotKeysAnswerToControl) {
   PageSession page(ARVEL_BRIDGE_APP);
   ARVEL_REQUIRE_SESSION(page);
-  ASSERT_EQ(page.run(k_record_keys), true);
-  const auto window = wait_for_window("Bridge Test", 10s);
+  const auto window = record_keys_of(page, "Bridge Test");
   ASSERT_TRUE(window);
   const double width = page.run("return window.innerWidth;").get<double>();
   auto width_is = [&](double expected) {
