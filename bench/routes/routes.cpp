@@ -21,11 +21,14 @@
 // for one route); BENCH_ROUTES_EXTENSION_DIR the
 // directory of the extension (default: routes_extension/ beside the program).
 #include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +68,8 @@ constexpr const char* k_page = R"(<!doctype html><html><body><pre id="log"></pre
       pending.set(id, resolve);
       document.dispatchEvent(new CustomEvent('__routes_relay__', { detail: JSON.stringify({ kind: 'noop', id }) }));
     }),
+    user: () => new Promise((resolve) => window.__routesCallUser('{}', resolve)),
+    socket: () => new Promise((resolve) => window.__routesCallSocket('{}', resolve)),
   };
   document.addEventListener('__routes_relay_reply__', (event) => {
     const { id, value } = JSON.parse(event.detail);
@@ -232,6 +237,35 @@ gboolean on_message_with_reply(WebKitUserContentManager*, JSCValue* message,
   return TRUE;
 }
 
+gboolean on_socket_request(gint fd, GIOCondition, gpointer) {
+  std::uint32_t size = 0;
+  if (read(fd, &size, sizeof size) != sizeof size) return G_SOURCE_REMOVE;
+  std::string request(size, '\0');
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = read(fd, request.data() + done, size - done);
+    if (n <= 0) return G_SOURCE_REMOVE;
+    done += static_cast<std::size_t>(n);
+  }
+  const char answer[] = "\x04\0\0\0null";
+  return write(fd, answer, 8) == 8 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+gboolean on_user_message(WebKitWebView*, WebKitUserMessage* message, gpointer) {
+  const char* name = webkit_user_message_get_name(message);
+  if (g_strcmp0(name, "call") == 0) {
+    webkit_user_message_send_reply(message,
+                                   webkit_user_message_new("reply", g_variant_new_string("null")));
+    return TRUE;
+  }
+  if (g_strcmp0(name, "socket") == 0) {
+    GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+    const int fd = fds ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+    if (fd >= 0) g_unix_fd_add(fd, G_IO_IN, on_socket_request, nullptr);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +298,7 @@ int main(int argc, char** argv) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                                      "user-content-manager", content, nullptr));
   g_signal_connect(content, "script-message-received::routes", G_CALLBACK(on_message), view);
+  g_signal_connect(view, "user-message-received", G_CALLBACK(on_user_message), nullptr);
   g_signal_connect(content, "script-message-with-reply-received::routesReply",
                    G_CALLBACK(on_message_with_reply), nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "routes");

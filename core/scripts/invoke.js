@@ -17,6 +17,23 @@
     if (takePageBody !== null) {
       delete window.__ARVEL_BODY__;
     }
+    // Set by the same extension: sends a command request over the page's own socket to the
+    // native side, which answers it as the "ipc" scheme answers a fetch of it, without the
+    // engine's loader. It takes a request only from a document whose origin it knows, and
+    // answers false when it does not take it; the request then goes by fetch.
+    const sendCall = typeof window.__ARVEL_CALL__ === 'function' ? window.__ARVEL_CALL__ : null;
+    if (sendCall !== null) {
+      delete window.__ARVEL_CALL__;
+    }
+    // Taken now, before any page script runs: the document's origin as the engine names it.
+    const apply = Reflect.apply;
+    const originGetter = Object.getOwnPropertyDescriptor(window, 'origin')?.get;
+    const decoder = new TextDecoder();
+    const encoder = new TextEncoder();
+    // Set once the page named a referrer policy of its own (in a meta element of its head, or in
+    // its response, which the native side sees): the native side rebuilds the "Referer" header of
+    // the default policy only, so this document's requests then go by fetch.
+    let ownReferrerPolicy = false;
 
     // Set once a request over the "ipc" scheme has failed; this page then keeps to the
     // message channel.
@@ -30,6 +47,55 @@
       }
       const comma = type.indexOf(',');
       return comma === -1 ? type : type.slice(0, comma);
+    }
+
+    // A request over the page's socket, answered with what the transport reads of a fetch's
+    // response; null when the extension does not take it.
+    function callOverSocket(url, init) {
+      if (sendCall === null || originGetter === undefined || ownReferrerPolicy) {
+        return null;
+      }
+      if (document.head?.querySelector('meta[name="referrer" i]')) {
+        ownReferrerPolicy = true;
+        return null;
+      }
+      const { headers, body } = init;
+      const bytes = ArrayBuffer.isView(body)
+        ? new Uint8Array(body.buffer, body.byteOffset, body.byteLength)
+        : body;
+      const headerText = Object.entries(headers).flat().join('\n');
+      let settle;
+      const answer = new Promise((resolve, reject) => {
+        settle = { resolve, reject };
+      });
+      const onAnswer = (status, headerLines, content) => {
+        if (status === 0) {
+          settle.reject(new TypeError('Load failed'));
+          return;
+        }
+        if (status === 1) {
+          ownReferrerPolicy = true;
+          settle.resolve(fetch(url, init));
+          return;
+        }
+        const names = new Map();
+        const lines = headerLines === '' ? [] : headerLines.split('\n');
+        for (let i = 0; i + 1 < lines.length; i += 2) {
+          const name = lines[i].toLowerCase();
+          // Repeated names read as one, as a Headers object reads them.
+          names.set(name, names.has(name) ? `${names.get(name)}, ${lines[i + 1]}` : lines[i + 1]);
+        }
+        const text = () => (typeof content === 'string' ? content : decoder.decode(content));
+        settle.resolve({
+          headers: { get: (name) => names.get(name.toLowerCase()) ?? null },
+          json: () => Promise.resolve().then(() => JSON.parse(text())),
+          text: () => Promise.resolve(text()),
+          arrayBuffer: () =>
+            Promise.resolve(typeof content === 'string' ? encoder.encode(content).buffer : content),
+        });
+      };
+      const sent = sendCall(url, apply(originGetter, window, []), headerText, bytes, onAnswer);
+      return sent ? answer : null;
     }
 
     function sendOverChannel(message) {
@@ -80,7 +146,11 @@
         }
       };
 
-      fetch(internals.convertFileSrc(cmd, 'ipc'), { method: 'POST', body: data, headers }).then(
+      const url = internals.convertFileSrc(cmd, 'ipc');
+      const init = { method: 'POST', body: data, headers };
+      // A page's own headers keep to fetch, which merges them as a Headers object does.
+      const overSocket = headers instanceof Headers ? null : callOverSocket(url, init);
+      (overSocket ?? fetch(url, init)).then(
         (response) => {
           const id = response.headers.get('Arvel-Response') === 'ok' ? callback : error;
           const type = answerType(response);

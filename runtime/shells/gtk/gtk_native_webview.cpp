@@ -1,5 +1,7 @@
 #include "runtime/shells/gtk/gtk_native_webview.h"
 
+#include <gio/gunixfdlist.h>
+
 #include <cmath>
 #include <optional>
 
@@ -238,13 +240,18 @@ void GtkNativeWebview::handle_scheme_request(const std::string& scheme,
                                              WebKitURISchemeRequest* request) {
   platform::HttpRequest read = read_scheme_request(request);
   auto route = page_body_route(read, m_view.get());
-  auto responder = std::make_unique<UriSchemeResponder>(request, std::move(route));
-  const auto it = m_protocols.find(scheme);
+  dispatch_request(scheme, std::move(read),
+                   std::make_unique<UriSchemeResponder>(request, std::move(route)));
+}
+
+void GtkNativeWebview::dispatch_request(std::string_view scheme, platform::HttpRequest request,
+                                        std::unique_ptr<platform::Responder> responder) {
+  const auto it = m_protocols.find(std::string(scheme));
   if (it == m_protocols.end() || !it->second) {
     responder->respond(platform::HttpResponse{.status = 404, .headers = {}, .body = {}});
     return;
   }
-  it->second(std::move(read), std::move(responder));
+  it->second(std::move(request), std::move(responder));
 }
 
 void GtkNativeWebview::handle_download(WebKitDownload* download) {
@@ -272,9 +279,23 @@ void GtkNativeWebview::on_script_message(WebKitUserContentManager*, WebKitJavasc
 }
 
 gboolean GtkNativeWebview::on_user_message(WebKitWebView* view, WebKitUserMessage* message,
-                                           gpointer) {
+                                           gpointer self) {
   if (g_strcmp0(webkit_user_message_get_name(message), k_page_extension_ready) != 0) return FALSE;
   mark_page_extension(view);
+  // The message carries the page's call socket: a new page (after the web process ended, say)
+  // sends a new one.
+  auto* webview = static_cast<GtkNativeWebview*>(self);
+  GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+  const int fd =
+      fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+  if (fd < 0 || webview->m_destroyed) return TRUE;
+  webview->m_calls = CallRoute::open(
+      fd, view,
+      [webview](platform::HttpRequest request, std::unique_ptr<platform::Responder> responder) {
+        const std::string_view uri = request.uri;
+        webview->dispatch_request(uri.substr(0, uri.find(':')), std::move(request),
+                                  std::move(responder));
+      });
   return TRUE;
 }
 
@@ -332,7 +353,9 @@ void GtkNativeWebview::on_close(WebKitWebView* view, gpointer self) {
 }
 
 void GtkNativeWebview::on_destroy(GtkWidget*, gpointer self) {
-  static_cast<GtkNativeWebview*>(self)->m_destroyed = true;
+  auto* webview = static_cast<GtkNativeWebview*>(self);
+  webview->m_destroyed = true;
+  webview->m_calls.reset();
 }
 
 // Operations.

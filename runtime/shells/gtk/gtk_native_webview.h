@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/platform/native_webview.h"
+#include "runtime/shells/gtk/call_route.h"
 #include "runtime/shells/gtk/drag_drop_controller.h"
 #include "runtime/shells/gtk/g_object_ptr.h"
 #include "runtime/shells/gtk/gtk_native_window.h"
@@ -58,6 +59,8 @@ class GtkNativeWebview final : public platform::NativeWebview {
   GtkNativeWebview(std::shared_ptr<GtkWebContext> context, platform::WebviewHandlers handlers);
   void build(GtkNativeWindow& window, platform::WebviewAttributes attributes, bool as_child);
   void connect_signals(bool controlled_by_automation);
+  void dispatch_request(std::string_view scheme, platform::HttpRequest request,
+                        std::unique_ptr<platform::Responder> responder);
   [[nodiscard]] std::expected<void, std::string> check_alive() const;
   [[nodiscard]] WebKitCookieManager* cookie_manager() const;
   [[nodiscard]] std::string page_host() const;
@@ -85,6 +88,7 @@ class GtkNativeWebview final : public platform::NativeWebview {
   ChildPlacement* m_placement = nullptr;  // owned by the widget
   bool m_destroyed = false;
   std::unique_ptr<DragDropController> m_drag_drop;
+  std::shared_ptr<CallRoute> m_calls;  // the page's call socket, once its extension sent it
   std::vector<SignalConnection> m_connections;
 };
 
