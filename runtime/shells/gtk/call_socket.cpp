@@ -7,6 +7,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -113,41 +114,42 @@ gboolean FrameSocket::on_readable(gint, GIOCondition, gpointer data) {
 void FrameSocket::read_frames() {
   const std::shared_ptr<bool> alive = m_alive;
   for (;;) {
-    // Read what is there, a whole frame's worth at once when a large one is on its way.
+    // Read what is there, a whole frame's worth at once when a large one is on its way. The
+    // buffer keeps its size between reads, so that it is not cleared for every read.
     std::size_t want = k_read_chunk;
-    const std::size_t buffered = m_in.size() - m_in_start;
+    const std::size_t buffered = m_in_end - m_in_start;
     if (buffered >= 4) {
       const std::size_t frame = 4 + std::size_t{read_length(m_in.data() + m_in_start)};
       if (frame > buffered + want) want = frame - buffered;
     }
-    ssize_t n = 0;
-    m_in.resize_and_overwrite(m_in.size() + want, [&](char* bytes, std::size_t size) {
-      const std::size_t old = size - want;
-      n = read(m_fd, bytes + old, want);
-      return old + static_cast<std::size_t>(n > 0 ? n : 0);
-    });
+    if (m_in.size() < m_in_end + want) m_in.resize(m_in_end + want);
+    const ssize_t n = read(m_fd, m_in.data() + m_in_end, want);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
       close_socket();
       return;
     }
+    if (n > 0) m_in_end += static_cast<std::size_t>(n);
     // Hand out every whole frame; a handler may end this object.
-    while (m_in.size() - m_in_start >= 4) {
+    while (m_in_end - m_in_start >= 4) {
       const std::size_t length = read_length(m_in.data() + m_in_start);
       if (length > k_max_frame) {
         close_socket();
         return;
       }
-      if (m_in.size() - m_in_start - 4 < length) break;
-      std::string frame = m_in.substr(m_in_start + 4, length);
+      if (m_in_end - m_in_start - 4 < length) break;
+      std::string frame(m_in.data() + m_in_start + 4, length);
       m_in_start += 4 + length;
       m_on_frame(std::move(frame));
       if (!*alive || m_fd < 0) return;
     }
-    if (m_in_start == m_in.size()) {
-      m_in.clear();
-      m_in_start = 0;
+    if (m_in_start == m_in_end) {
+      m_in_start = m_in_end = 0;
+      // A large frame's buffer is not kept.
+      if (m_in.size() > 4 * k_read_chunk) std::vector<char>(k_read_chunk).swap(m_in);
     } else if (m_in_start > k_read_chunk) {
-      m_in.erase(0, m_in_start);
+      std::copy(m_in.begin() + static_cast<std::ptrdiff_t>(m_in_start),
+                m_in.begin() + static_cast<std::ptrdiff_t>(m_in_end), m_in.begin());
+      m_in_end -= m_in_start;
       m_in_start = 0;
     }
     if (n < 0) return;  // drained

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The call socket: a stream socket between the UI process and the page extension in a web
 // process, one per page, that carries the page's command requests and their answers without the
@@ -119,8 +120,9 @@ class FrameSocket {
   guint m_write_source = 0;
   FrameHandler m_on_frame;
   ClosedHandler m_on_closed;
-  std::string m_in;           // received bytes not yet handed out
-  std::size_t m_in_start = 0;  // where the first of them is
+  std::vector<char> m_in;  // received bytes: those not yet handed out are [start, end)
+  std::size_t m_in_start = 0;
+  std::size_t m_in_end = 0;
   std::deque<std::string> m_out;
   std::size_t m_out_start = 0;  // bytes of m_out.front() already written
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

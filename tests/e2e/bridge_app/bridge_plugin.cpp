@@ -73,6 +73,15 @@ std::shared_ptr<Plugin> make_bridge_plugin() {
       // the page with the exception's text and goes on.
       .command("throw", Execution::Inline, params(),
                []() -> json::Value { throw std::runtime_error("the bridge plugin threw"); })
+      // The request's headers as the command sees them, [[name, value], ...] in their order.
+      .command("headers", Execution::Inline, params(param::request()),
+               [](const InvokeMessage& request) {
+                 json::Value pairs = json::Value::array();
+                 for (const auto& [name, value] : request.headers) {
+                   pairs.push_back(json::Value::array({name, value}));
+                 }
+                 return pairs;
+               })
       .command("echo_raw", Execution::Task, params(param::request()),
                [](const InvokeMessage& request) -> std::expected<RawResponse, std::string> {
                  const auto* raw = request.payload.as_raw();
