@@ -30,10 +30,13 @@
     const originGetter = Object.getOwnPropertyDescriptor(window, 'origin')?.get;
     const decoder = new TextDecoder();
     const encoder = new TextEncoder();
-    // Set once the page named a referrer policy of its own (in a meta element of its head, or in
-    // its response, which the native side sees): the native side rebuilds the "Referer" header of
-    // the default policy only, so this document's requests then go by fetch.
-    let ownReferrerPolicy = false;
+    // The socket carries a document's requests once a fetch of one of them has succeeded (its
+    // content security policy lets it reach the scheme; a policy that does not sends it to the
+    // message channel) and until the document names a policy of its own in its head, a content
+    // security policy or a referrer policy, which fetch alone then applies. A referrer policy
+    // in the document's response is seen by the native side, which declines the request.
+    let fetchedOnce = false;
+    let ownPolicy = false;
 
     // Set once a request over the "ipc" scheme has failed; this page then keeps to the
     // message channel.
@@ -52,11 +55,12 @@
     // A request over the page's socket, answered with what the transport reads of a fetch's
     // response; null when the extension does not take it.
     function callOverSocket(url, init) {
-      if (sendCall === null || originGetter === undefined || ownReferrerPolicy) {
+      if (sendCall === null || originGetter === undefined || !fetchedOnce || ownPolicy) {
         return null;
       }
-      if (document.head?.querySelector('meta[name="referrer" i]')) {
-        ownReferrerPolicy = true;
+      const policy = 'meta[name="referrer" i], meta[http-equiv="content-security-policy" i]';
+      if (document.head?.querySelector(policy)) {
+        ownPolicy = true;
         return null;
       }
       const { headers, body } = init;
@@ -74,7 +78,7 @@
           return;
         }
         if (status === 1) {
-          ownReferrerPolicy = true;
+          ownPolicy = true;
           settle.resolve(fetch(url, init));
           return;
         }
@@ -150,7 +154,13 @@
       const init = { method: 'POST', body: data, headers };
       // A page's own headers keep to fetch, which merges them as a Headers object does.
       const overSocket = headers instanceof Headers ? null : callOverSocket(url, init);
-      (overSocket ?? fetch(url, init)).then(
+      const request =
+        overSocket ??
+        fetch(url, init).then((response) => {
+          fetchedOnce = true;
+          return response;
+        });
+      request.then(
         (response) => {
           const id = response.headers.get('Arvel-Response') === 'ok' ? callback : error;
           const type = answerType(response);

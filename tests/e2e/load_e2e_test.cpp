@@ -57,6 +57,9 @@ class LoadE2E : public PageSuite<> {
 // appear, even a while after the last answer.
 constexpr const char* k_ten_thousand_in_flight = R"(
   const internals = window.__ARVEL_INTERNALS__;
+  // A document's requests take the page's socket, where there is one, once a fetch has reached
+  // the scheme.
+  await internals.invoke('plugin:bridge|echo', { value: 0 });
   const warnings = [];
   const realWarn = console.warn;
   console.warn = (text) => { if (String(text).includes("Couldn't find callback id")) warnings.push(text); };
@@ -75,11 +78,22 @@ constexpr const char* k_ten_thousand_in_flight = R"(
   return [settled, wrong.slice(0, 5), warnings.length];
 )";
 
-TEST_F(LoadE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverTheIpcScheme) {
+// The same application without the web-process extension: requests go by fetch to the "ipc"
+// scheme, and to the message channel once a fetch has failed.
+class LoadSchemeE2E : public LoadE2E {
+ protected:
+  static void SetUpTestSuite() { start_without_page_extension(ARVEL_BRIDGE_APP); }
+};
+
+TEST_F(LoadE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverThePageSocket) {
   EXPECT_EQ(run_long(k_ten_thousand_in_flight, 120s), Json::parse("[10000, [], 0]"));
 }
 
-TEST_F(LoadE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverTheMessageChannel) {
+TEST_F(LoadSchemeE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverTheIpcScheme) {
+  EXPECT_EQ(run_long(k_ten_thousand_in_flight, 120s), Json::parse("[10000, [], 0]"));
+}
+
+TEST_F(LoadSchemeE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverTheMessageChannel) {
   // One failed fetch moves the page to the message channel for good.
   ASSERT_EQ(run(R"(
     window.fetch = () => Promise.reject(new TypeError('blocked'));
@@ -89,7 +103,7 @@ TEST_F(LoadE2E, TenThousandInvokesInFlightSettleExactlyOnceEachOverTheMessageCha
   EXPECT_EQ(run_long(k_ten_thousand_in_flight, 180s), Json::parse("[10000, [], 0]"));
 }
 
-TEST_F(LoadE2E, APageReloadedWhileCommandsRunGetsOnlyWarningsForTheirAnswers) {
+TEST_F(LoadSchemeE2E, APageReloadedWhileCommandsRunGetsOnlyWarningsForTheirAnswers) {
   // On the message channel the answers are scripts for the web view, whatever page it shows
   // by then: the reloaded page must not take them for its own calls.
   ASSERT_EQ(run(R"(

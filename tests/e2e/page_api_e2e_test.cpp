@@ -233,7 +233,8 @@ TEST_F(PageApiE2E, TheGeneratedBindingsCallThePluginsCommands) {
   EXPECT_EQ(result["thrown"], "the bridge plugin threw");
   EXPECT_EQ(result["missing"],
             "invalid args `value` for command `echo`: command echo missing required key value");
-  EXPECT_EQ(result["exports"], Json::parse(R"(["echo", "echoRaw", "handlerLog", "inFlight",
+  EXPECT_EQ(result["exports"],
+            Json::parse(R"(["echo", "echoRaw", "handlerLog", "headers", "inFlight",
       "interleave", "residentKib", "sleep", "stream", "throw_", "tick"])"));
 }
 

@@ -51,7 +51,8 @@ constexpr const char* k_capture_key = R"(
     key = headers instanceof Headers ? headers.get('Arvel-Invoke-Key') : headers['Arvel-Invoke-Key'];
     return realFetch(url, init);
   };
-  await internals.invoke('plugin:bridge|echo', { value: 1 });
+  // Headers of the call's own keep it on fetch.
+  await internals.invoke('plugin:bridge|echo', { value: 1 }, { headers: { 'X-Route': 'fetch' } });
   window.fetch = realFetch;
 )";
 

@@ -76,17 +76,10 @@ TEST_F(WebviewBridgeE2E, TheMainWebViewAnswersItsQueries) {
 }
 
 TEST_F(WebviewBridgeE2E, WindowPrintOpensThePrintDialogThroughThePrintCommand) {
-  // The page's print function answers like the command (null) and travels as the command.
-  const Json printed = run(R"(
-    const realFetch = window.fetch;
-    const seen = [];
-    window.fetch = (url, init) => { seen.push(String(url)); return realFetch(url, init); };
-    return Promise.resolve(window.print()).then((answer) => {
-      window.fetch = realFetch;
-      return [answer, seen];
-    });
-  )");
-  EXPECT_EQ(printed, Json::parse(R"([null, ["ipc://localhost/plugin%3Awebview%7Cprint"]])"));
+  // The page's print function travels as the command: it answers as the command does (null,
+  // where the engine's own print answers undefined).
+  EXPECT_EQ(run("return Promise.resolve(window.print()).then((answer) => [answer === null]);"),
+            Json::parse("[true]"));
   // The command opened the system's print dialog; answering it the way a window manager would
   // closes it again.
   const auto dialog = wait_for_window("Print", 10s);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <thread>
 
@@ -86,6 +87,23 @@ std::optional<nlohmann::json> PageSession::other_window_handle() {
     std::this_thread::sleep_for(50ms);
   }
   return std::nullopt;
+}
+
+NoPageExtension::NoPageExtension() {
+  if (const char* before = std::getenv("ARVEL_PAGE_EXTENSION_DIR")) m_before = before;
+  // One empty directory for every test program, left in place: a web process may look into it
+  // after the session has started.
+  const auto empty = std::filesystem::temp_directory_path() / "arvel-no-page-extension";
+  std::filesystem::create_directories(empty);
+  setenv("ARVEL_PAGE_EXTENSION_DIR", empty.c_str(), 1);
+}
+
+NoPageExtension::~NoPageExtension() {
+  if (m_before) {
+    setenv("ARVEL_PAGE_EXTENSION_DIR", m_before->c_str(), 1);
+  } else {
+    unsetenv("ARVEL_PAGE_EXTENSION_DIR");
+  }
 }
 
 }  // namespace arvel::testing

@@ -56,6 +56,21 @@ class PageSession {
   std::string m_error;
 };
 
+// While it lives, a program that a new session starts runs without the shell's web-process
+// extension (ARVEL_PAGE_EXTENSION_DIR names an empty directory): its pages send every command
+// request by fetch to the "ipc" scheme, and large answers come in the scheme's stream, as on a
+// shell that has no extension.
+class NoPageExtension {
+ public:
+  NoPageExtension();
+  ~NoPageExtension();
+  NoPageExtension(const NoPageExtension&) = delete;
+  NoPageExtension& operator=(const NoPageExtension&) = delete;
+
+ private:
+  std::optional<std::string> m_before;
+};
+
 // Skips the running test without a display or a driver, and fails it when the session did not
 // start.
 #define ARVEL_REQUIRE_SESSION(session)                                        \
@@ -70,6 +85,11 @@ template <typename S = PageSession>
 class PageSuite : public ::testing::Test {
  protected:
   static void start(const char* program) { s_page = std::make_unique<S>(program); }
+  // Starts it on a program without the web-process extension (NoPageExtension).
+  static void start_without_page_extension(const char* program) {
+    const NoPageExtension without;
+    start(program);
+  }
   static void TearDownTestSuite() { s_page.reset(); }
   void SetUp() override {
     ASSERT_NE(s_page, nullptr) << "the suite started no session";

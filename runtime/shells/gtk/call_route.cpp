@@ -7,6 +7,7 @@
 
 #include "runtime/shells/gtk/log_target.h"
 #include "runtime/shells/gtk/main_thread.h"
+#include "utils/ascii.h"
 #include "utils/log.h"
 
 namespace arvel::runtime::gtk {
@@ -63,6 +64,16 @@ class CallResponder final : public platform::Responder {
   std::atomic<bool> m_answered = false;
 };
 
+// The "Referer" the default referrer policy gives a cross-origin request from a document of
+// `origin`: the origin as a URL (WHATWG URL), which for the special schemes has the path "/".
+std::string referrer_of(std::string_view origin) {
+  const std::string_view scheme = origin.substr(0, origin.find(':'));
+  for (const std::string_view special : {"http", "https", "ws", "wss", "ftp", "file"}) {
+    if (scheme == special) return std::string(origin) + "/";
+  }
+  return std::string(origin);
+}
+
 }  // namespace
 
 CallRoute::CallRoute(WebKitWebView* view, Dispatch dispatch)
@@ -87,16 +98,27 @@ void CallRoute::handle(std::string frame) {
   request.method = "POST";
   request.uri = reader.bytes();
   const std::string_view origin = reader.bytes();
-  request.headers.emplace_back("Origin", origin);
-  request.headers.emplace_back("Referer", std::string(origin) + "/");
-  request.headers.emplace_back("Accept", "*/*");
-  const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(m_view));
-  request.headers.emplace_back("User-Agent", agent ? agent : "");
+  std::vector<std::pair<std::string_view, std::string_view>> own;
   const std::uint32_t count = reader.u32();
   for (std::uint32_t i = 0; i < count && reader.ok(); ++i) {
     const std::string_view name = reader.bytes();
-    const std::string_view value = reader.bytes();
-    request.headers.emplace_back(name, value);
+    own.emplace_back(name, reader.bytes());
+  }
+  // The engine lists the headers it knows before the others, the page's own first: of the
+  // bridge's headers that is the content type, then come those the engine adds, then the rest.
+  const auto known = [](std::string_view name) {
+    return equal_ignoring_ascii_case(name, "Content-Type");
+  };
+  for (const auto& [name, value] : own) {
+    if (known(name)) request.headers.emplace_back(name, value);
+  }
+  request.headers.emplace_back("Origin", origin);
+  request.headers.emplace_back("Referer", referrer_of(origin));
+  request.headers.emplace_back("Accept", "*/*");
+  const char* agent = webkit_settings_get_user_agent(webkit_web_view_get_settings(m_view));
+  request.headers.emplace_back("User-Agent", agent ? agent : "");
+  for (const auto& [name, value] : own) {
+    if (!known(name)) request.headers.emplace_back(name, value);
   }
   const std::string_view body = reader.bytes();
   request.body.assign(body.begin(), body.end());

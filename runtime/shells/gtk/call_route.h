@@ -16,16 +16,18 @@ namespace arvel::runtime::gtk {
 
 // The UI-process end of a page's call socket (call_socket.h). A command request from the page
 // extension becomes the request a fetch of it would have made to the custom scheme: the same
-// method, URL and body, and the headers the engine adds before the page's own (Origin and Referer
-// of the document, as the default referrer policy gives them for a cross-origin request; Accept;
-// User-Agent). Its answer (status, headers, body) goes back on the socket. Main thread only.
+// method, URL, body and headers, with those the engine adds (Origin and Referer of the document,
+// as the default referrer policy gives them for a cross-origin request; Accept; User-Agent) where
+// the engine puts them. Its answer (status, headers, body) goes back on the socket. A request
+// from a page whose response named a referrer policy is declined: the page then fetches it.
+// Main thread only.
 class CallRoute : public std::enable_shared_from_this<CallRoute> {
  public:
   // Hands a request to the custom scheme's handler; `responder` answers it.
   using Dispatch =
       std::function<void(platform::HttpRequest request, std::unique_ptr<platform::Responder>)>;
 
-  // Takes `fd`, the socket the page sent. `user_agent` is the web view's.
+  // Takes `fd`, the socket that `view`'s page sent.
   static std::shared_ptr<CallRoute> open(int fd, WebKitWebView* view, Dispatch dispatch);
   CallRoute(const CallRoute&) = delete;
   CallRoute& operator=(const CallRoute&) = delete;
