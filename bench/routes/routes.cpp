@@ -10,6 +10,10 @@
 //   relay    as reply, with the handler in an isolated script world that the page reaches by a DOM
 //            event (so that page scripts cannot post to it and the message names its document);
 //            the reply comes back to the page by another DOM event
+//   user     a function of a web-process extension (routes_extension.cpp) sends a user message
+//            with a reply to the web view, which answers it
+//   socket   a function of the same extension writes a frame on a socket of the page's own, whose
+//            other end the UI process watches in its main loop and answers on
 // Bodies of 1 MiB and 16 MiB (MB/s; the page reads one byte per 4 KiB of every body):
 //   scheme   the custom-scheme answer read as an ArrayBuffer (what the bridge does today)
 //   eval     one script evaluation carrying the body in base64, decoded by the page

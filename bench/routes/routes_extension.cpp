@@ -1,6 +1,7 @@
 // The routes floor's web-process extension: receives a body as a memory file descriptor in a user
 // message, reads it and hands the page an ArrayBuffer with the bytes: `window.__routesBody(id,
-// buffer)`.
+// buffer)`. For small calls it gives the page `__routesCallUser(text, callback)` (a user message
+// with a reply) and `__routesCallSocket(text, callback)` (a frame on the page's socket).
 #include <gio/gunixfdlist.h>
 #include <glib-unix.h>
 #include <sys/socket.h>

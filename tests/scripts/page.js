@@ -73,8 +73,10 @@ function fakeElement(attributes = {}) {
 
 // Options: `fetch(url, init)` answers requests (default: never settles); `firstId` is the first
 // number getRandomValues yields (then counting up), after the numbers of `ids`; `querySelector`
-// serves document lookups; `ipc: false` leaves window.ipc out; `pageBody` stands for the
-// web-process extension's `__ARVEL_BODY__(token, callback)`.
+// serves document lookups and `head` is the document's head; `ipc: false` leaves window.ipc
+// out; `pageBody` and `call` stand for the web-process extension's `__ARVEL_BODY__(token,
+// callback)` and `__ARVEL_CALL__(url, origin, headers, body, callback)`; `origin` is the page's
+// origin.
 function createPage(options = {}) {
   const logs = { log: [], warn: [], error: [] };
   const requests = [];
@@ -101,6 +103,8 @@ function createPage(options = {}) {
       },
     },
     Headers,
+    TextDecoder,
+    TextEncoder,
     fetch(url, init) {
       requests.push({ url, init, headers: new Headers(init.headers) });
       return options.fetch ? options.fetch(url, init) : new Promise(() => {});
@@ -110,6 +114,7 @@ function createPage(options = {}) {
         (documentListeners[type] ??= []).push(listener);
       },
       querySelector: options.querySelector ?? (() => null),
+      head: options.head ?? { querySelector: () => null },
     },
     addEventListener(type, listener, listenerOptions) {
       (windowListeners[type] ??= []).push({ listener, options: listenerOptions });
@@ -117,6 +122,12 @@ function createPage(options = {}) {
   };
   if (options.pageBody) {
     sandbox.__ARVEL_BODY__ = options.pageBody;
+  }
+  if (options.call) {
+    sandbox.__ARVEL_CALL__ = options.call;
+  }
+  if (options.origin) {
+    Object.defineProperty(sandbox, 'origin', { get: () => options.origin, configurable: true });
   }
   if (options.ipc !== false) {
     sandbox.ipc = { postMessage: (text) => posted.push(text) };

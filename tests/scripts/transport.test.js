@@ -121,6 +121,136 @@ function pageBodyAnswer(token) {
   });
 }
 
+// A page whose extension sends requests over its socket: `calls` records each call; `answer`
+// answers it (default: never); `take` says whether the extension takes it.
+function socketPage({ answer, take = () => true, head, fetch } = {}) {
+  const calls = [];
+  const page = bridgePage({
+    firstId: 20,
+    origin: 'arvel://localhost',
+    head,
+    fetch: fetch ?? (async () => ipcAnswer('ok', '"fetched"', 'application/json')),
+    call: (url, origin, headers, body, callback) => {
+      if (!take()) return false;
+      calls.push({ url, origin, headers, body });
+      if (answer) Promise.resolve().then(() => answer(callback, calls.length));
+      return true;
+    },
+  });
+  return { page, calls };
+}
+
+test('once a fetch has reached the scheme, requests go over the page socket', async () => {
+  const answers = [
+    (callback) => callback(200, 'Arvel-Response\nok\nContent-Type\napplication/json', '{"a":[1]}'),
+    (callback) => callback(200, 'Arvel-Response\nok\nContent-Type\ntext/plain', 'hi'),
+    (callback) => callback(400, 'Arvel-Response\nerror\nContent-Type\ntext/plain', 'refused'),
+    (callback) =>
+      callback(
+        200,
+        'Arvel-Response\nok\nContent-Type\napplication/octet-stream',
+        new Uint8Array([0, 255]).buffer,
+      ),
+    // A body the extension could not hand over as text, read as UTF-8 all the same.
+    (callback) =>
+      callback(
+        200,
+        'Content-Type\napplication/json\nArvel-Response\nok',
+        new TextEncoder().encode('"\u00e9"').buffer,
+      ),
+  ];
+  const { page, calls } = socketPage({ answer: (callback, n) => answers[n - 1](callback) });
+  const internals = page.internals();
+  // Out of the page's reach before any page script runs.
+  assert.equal(page.window.__ARVEL_CALL__, undefined);
+  assert.equal(plain(await internals.invoke('plugin:x|first')), 'fetched');
+  assert.equal(calls.length, 0);
+
+  const settled = (promise) =>
+    promise.then(
+      (v) => ['ok', String(v) === '[object ArrayBuffer]' ? [...new Uint8Array(v)] : plain(v)],
+      (e) => ['error', plain(e)],
+    );
+  const results = [];
+  for (const payload of [{ n: 1 }, null, null, new Uint8Array([7]), null]) {
+    results.push(await settled(internals.invoke('plugin:x|y', payload)));
+  }
+  assert.equal(page.requests.length, 1);
+  assert.deepEqual(results.slice(0, 3), [['ok', { a: [1] }], ['ok', 'hi'], ['error', 'refused']]);
+  assert.deepEqual(results[3], ['ok', [0, 255]]);
+  assert.deepEqual(results[4], ['ok', '\u00e9']);
+  assert.equal(calls.length, 5);
+  const [first] = calls;
+  assert.equal(first.url, 'ipc://localhost/plugin%3Ax%7Cy');
+  assert.equal(first.origin, 'arvel://localhost');
+  assert.equal(first.body, '{"n":1}');
+  const key = rendered().invokeKey;
+  assert.equal(
+    first.headers,
+    `Content-Type\napplication/json\nArvel-Callback\n${22}\nArvel-Error\n${23}\nArvel-Invoke-Key\n${key}`,
+  );
+  // Raw payloads go as bytes; a raw answer comes back as the ArrayBuffer it is.
+  assert.deepEqual([...calls[3].body], [7]);
+  assert.match(calls[3].headers, /^Content-Type\napplication\/octet-stream\n/);
+  assert.equal(internals.callbacks.size, 0);
+  assert.deepEqual(page.logs.warn, []);
+});
+
+test('a request the extension does not take or declines, or one with headers of its own, goes by fetch', async () => {
+  let taking = false;
+  const declining = socketPage({ answer: (callback) => callback(1, '', '') });
+  const cases = [
+    ['not taken', socketPage({ take: () => taking }), 1],
+    ['declined', declining, 1],
+    ['own headers', socketPage(), 0],
+  ];
+  for (const [name, { page, calls }, callsMade] of cases) {
+    const internals = page.internals();
+    await internals.invoke('plugin:x|first');
+    const options = name === 'own headers' ? { headers: { 'X-Own': '1' } } : undefined;
+    assert.equal(plain(await internals.invoke('plugin:x|y', { n: 2 }, options)), 'fetched', name);
+    assert.equal(page.requests.length, 2, name);
+    assert.equal(page.requests[1].init.body, '{"n":2}', name);
+    if (name === 'declined') {
+      // The page keeps to fetch from then on.
+      await internals.invoke('plugin:x|z');
+      assert.equal(page.requests.length, 3, name);
+    }
+    assert.equal(calls.length, name === 'not taken' ? 0 : callsMade, name);
+  }
+});
+
+test('a page that names a policy of its own in its head keeps to fetch', async () => {
+  let policy = null;
+  const seen = [];
+  const { page, calls } = socketPage({
+    head: {
+      querySelector(selector) {
+        seen.push(selector);
+        return policy;
+      },
+    },
+  });
+  await page.internals().invoke('plugin:x|first');
+  policy = {};
+  await page.internals().invoke('plugin:x|y');
+  policy = null;
+  await page.internals().invoke('plugin:x|z');
+  assert.equal(calls.length, 0);
+  assert.equal(page.requests.length, 3);
+  assert.match(seen[0], /meta\[name="referrer" i\]/);
+  assert.match(seen[0], /meta\[http-equiv="content-security-policy" i\]/);
+});
+
+test('a call that fails on the socket moves the page to the message channel', async () => {
+  const { page } = socketPage({ answer: (callback) => callback(0) });
+  await page.internals().invoke('plugin:x|first');
+  page.internals().invoke('plugin:app|version', { a: 1 });
+  assert.ok(await settleUntil(() => page.posted.length > 0));
+  assert.equal(page.logs.warn[0][0], fallbackWarning);
+  assert.equal(JSON.parse(page.posted[0]).cmd, 'plugin:app|version');
+});
+
 test('binary payloads go out as raw bytes', () => {
   const page = bridgePage();
   const sent = page.run(`
