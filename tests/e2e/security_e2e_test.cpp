@@ -106,6 +106,7 @@ TEST_F(SecurityE2E, APageLeavingForTheApplicationIsRefusedUntilItIsGone) {
     bool by_the_page;  // the page sets off the navigation, or the application loads the page
     std::string go_to;
     std::string arrive_at;
+    bool over_socket = false;  // the page calls over its socket, not over the message channel
   };
   const Case cases[] = {
       {"the page navigates to the application's page", true, "arvel://localhost/",
@@ -116,15 +117,34 @@ TEST_F(SecurityE2E, APageLeavingForTheApplicationIsRefusedUntilItIsGone) {
        "slow://localhost/"},
       // The web view names the new URL from the start of a load the application asks for.
       {"the application loads its page", false, "arvel://localhost/", "arvel://localhost/"},
+      // Over the page's socket the request names the origin of the document that sent it.
+      {"the page, on its socket, navigates to a slow page", true, "slow://localhost/",
+       "slow://localhost/", true},
+      {"the application loads its page while the page calls on its socket", false,
+       "arvel://localhost/", "arvel://localhost/", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(navigate("arvel://localhost/"));
     const int before = tick();
     ASSERT_TRUE(navigate(server.url()));
+    // The ipc scheme's requests carry the page's own origin; the targets are the message channel
+    // and the socket, which a document takes once a fetch of it has reached the scheme.
+    if (c.over_socket) {
+      EXPECT_EQ(run(R"(
+        const internals = window.__ARVEL_INTERNALS__;
+        const realFetch = window.fetch;
+        let fetched = 0;
+        window.fetch = (url, init) => { fetched += 1; return realFetch(url, init); };
+        return internals.invoke('plugin:bridge|tick').catch(() => {})
+          .then(() => internals.invoke('plugin:bridge|tick').catch(() => {}))
+          .then(() => fetched);
+      )"),
+                1);
+    } else {
+      run("window.fetch = () => Promise.reject(new TypeError('blocked')); return true;");
+    }
     run(R"(
-      // The ipc scheme's requests carry the page's own origin; the message channel is the target.
-      window.fetch = () => Promise.reject(new TypeError('blocked'));
       const internals = window.__ARVEL_INTERNALS__;
       const burst = () => {
         for (let i = 0; i < 20; i += 1) internals.invoke('plugin:bridge|tick').catch(() => {});
