@@ -133,7 +133,7 @@ void answer_call(guint64 page_id, const std::string& frame) {
         value.find_first_of("\r\n", 0, 3) != std::string_view::npos) {
       continue;
     }
-    if (g_ascii_strncasecmp(name.data(), "content-type", name.size()) == 0 && name.size() == 12) {
+    if (name.size() == 12 && g_ascii_strncasecmp(name.data(), "content-type", 12) == 0) {
       type = value;
     }
     if (!headers.empty()) headers += '\n';
@@ -145,9 +145,12 @@ void answer_call(guint64 page_id, const std::string& frame) {
   JSCValue* callback = static_cast<JSCValue*>(g_object_ref(waiting->second.value));
   page->second.waiting.erase(waiting);
   JSCValue* content = body_value(jsc_value_get_context(callback), type, body);
+  JSCContext* context = jsc_value_get_context(callback);
   JSCValue* result = jsc_value_function_call(callback, G_TYPE_UINT, guint{status}, G_TYPE_STRING,
                                              headers.c_str(), JSC_TYPE_VALUE, content, G_TYPE_NONE);
   if (result) g_object_unref(result);
+  // What the callback threw stays in the page (it reports it); the context goes on clean.
+  jsc_context_clear_exception(context);
   g_object_unref(content);
   g_object_unref(callback);
 }
@@ -160,6 +163,7 @@ void fail_calls(guint64 page_id) {
   for (const auto& [id, callback] : waiting) {
     JSCValue* result = jsc_value_function_call(callback.value, G_TYPE_UINT, 0u, G_TYPE_NONE);
     if (result) g_object_unref(result);
+    jsc_context_clear_exception(jsc_value_get_context(callback.value));
   }
 }
 
