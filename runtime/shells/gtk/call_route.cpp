@@ -42,19 +42,13 @@ class CallResponder final : public platform::Responder {
 
   void respond(platform::HttpResponse response) override {
     if (m_answered.exchange(true)) return;
-    auto pending = std::make_unique<PendingAnswer>(
-        PendingAnswer{std::move(m_route), m_id, std::move(m_body_route), std::move(response)});
-    if (is_main_thread()) {
-      finish(*pending);
-      return;
-    }
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-          finish(*static_cast<PendingAnswer*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        pending.release(), [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
+    // Answered and released on the main thread.
+    delete_on_main_thread(
+        new PendingAnswer{std::move(m_route), m_id, std::move(m_body_route), std::move(response)},
+        [](void* data) {
+          const std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
+          finish(*answer);
+        });
   }
 
  private:

@@ -97,20 +97,14 @@ UriSchemeResponder::~UriSchemeResponder() {
 void UriSchemeResponder::respond(platform::HttpResponse response) {
   WebKitURISchemeRequest* raw = m_request.exchange(nullptr);
   if (!raw) return;  // answered already
-  auto pending = std::make_unique<PendingAnswer>(PendingAnswer{
-      GObjectPtr<WebKitURISchemeRequest>::adopt(raw), std::move(response), std::move(m_route)});
-  if (is_main_thread()) {
-    finish(*pending);
-    return;
-  }
   // Both the answer and the release of the request happen on the main thread.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        finish(*static_cast<PendingAnswer*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      pending.release(), [](gpointer data) { delete static_cast<PendingAnswer*>(data); });
+  delete_on_main_thread(
+      new PendingAnswer{GObjectPtr<WebKitURISchemeRequest>::adopt(raw), std::move(response),
+                        std::move(m_route)},
+      [](void* data) {
+        const std::unique_ptr<PendingAnswer> answer(static_cast<PendingAnswer*>(data));
+        finish(*answer);
+      });
 }
 
 }  // namespace arvel::runtime::gtk
