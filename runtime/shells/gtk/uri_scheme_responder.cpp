@@ -1,5 +1,6 @@
 #include "runtime/shells/gtk/uri_scheme_responder.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 
