@@ -74,6 +74,11 @@ for name in $cases; do
     # The side that goes first alternates, so neither always meets a warmer machine.
     if ((i % 2)); then order="floor arvel"; else order="arvel floor"; fi
     for side in $order; do run_case "$name" "$side"; done
+    # The lightest peers' routes in the same round: script-message handler in and evaluation out,
+    # and the handler with a reply.
+    if [[ $name == roundtrip ]]; then
+      BENCH_ROUTES="call:message call:reply" run_side routes peers "$bin/bench_routes"
+    fi
   done
   echo "ran $name ($runs runs per side)" >&2
 done
@@ -82,6 +87,7 @@ done
 echo
 echo "Median of $runs runs per side; ratio = framework / floor, measured side by side."
 awk "$median_awk"'
+  $1 == "peers" { next }
   { values[$2 "," $1] = values[$2 "," $1] " " $3; if (!($2 in seen)) { seen[$2] = 1; order[n++] = $2 } }
   BEGIN {
     target["rt_seq_calls_per_s"] = ">= 0.80"; target["rt_flight_calls_per_s"] = ">= 0.80"
@@ -102,6 +108,25 @@ awk "$median_awk"'
       printf "%-28s %14.2f %14.2f %8s  %s%s\n", m, f, a, ratio, t, verdict
     }
   }' "$results"
+
+if grep -q '^peers ' "$results"; then
+  echo
+  echo "The framework's sequential round trip against the peers' routes (bench_routes, same rounds):"
+  awk "$median_awk"'
+    $1 == "arvel" && $2 == "rt_seq_calls_per_s" { arvel = arvel " " $3 }
+    $1 == "peers" { v[$2] = v[$2] " " $3 }
+    END {
+      a = median(arvel)
+      printf "%-40s %14s %14s %8s\n", "route", "calls/s", "framework", "ratio"
+      split("calls_message_per_s calls_reply_per_s", names, " ")
+      label["calls_message_per_s"] = "message (handler in, evaluation out)"
+      label["calls_reply_per_s"] = "reply (handler with a reply)"
+      for (i = 1; i <= 2; i++) {
+        p = median(v[names[i]])
+        printf "%-40s %14.2f %14.2f %8.2f\n", label[names[i]], p, a, (p + 0 != 0) ? a / p : 0
+      }
+    }' "$results"
+fi
 
 if [[ ${BENCH_BODIES:-0} == 1 ]]; then
   echo
