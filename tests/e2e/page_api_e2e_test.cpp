@@ -139,7 +139,9 @@ TEST_F(PageApiE2E, WebviewAppPathImageAndResources) {
   EXPECT_EQ(result["base"], "y");
   EXPECT_EQ(result["absolute"], true);
   const char* home = std::getenv("HOME");
-  if (home) EXPECT_EQ(result["home"], home);
+  if (home) {
+    EXPECT_EQ(result["home"], home);
+  }
   EXPECT_EQ(result["sep"], "/");
   EXPECT_EQ(result["imageSize"], Json::parse(R"({"width": 2, "height": 1})"));
   EXPECT_EQ(result["pixels"], Json::parse("[1, 2, 3, 255, 4, 5, 6, 255]"));

@@ -346,12 +346,17 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
   return TRUE;
 }
 
-// A new top document: its tables start empty and it gets the take function.
+// A new top document: its tables start empty and it gets the take and call functions.
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame,
                               gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
   const guint64 id = webkit_web_page_get_id(page);
   g_documents.erase(id);
+  // The calls of the documents before are no one's now: their answers are dropped when they
+  // come, and their callbacks no longer hold those documents alive.
+  if (const auto calls = g_call_pages.find(id); calls != g_call_pages.end()) {
+    calls->second.waiting.clear();
+  }
   JSCContext* context = webkit_frame_get_js_context(frame);
   JSCValue* function = jsc_value_new_function_variadic(
       context, "__ARVEL_BODY__", G_CALLBACK(take_body), GSIZE_TO_POINTER(id), nullptr, G_TYPE_NONE);
