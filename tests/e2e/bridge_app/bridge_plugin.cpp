@@ -55,8 +55,10 @@ std::shared_ptr<Plugin> make_bridge_plugin() {
                  counters->in_flight.fetch_add(1);
                  std::thread([counters, resolver = std::move(resolver), ms] {
                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-                   resolver.resolve(json::Value(ms));
+                   // Counted off before answering: a page that asks `in_flight` right after
+                   // its answer must not see this sleep still running.
                    counters->in_flight.fetch_sub(1);
+                   resolver.resolve(json::Value(ms));
                  }).detach();
                  return Deferred{};
                })
